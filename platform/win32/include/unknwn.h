@@ -1,0 +1,4 @@
+#pragma once
+
+// COM declarations live in the stand-in windows.h.
+#include <windows.h>

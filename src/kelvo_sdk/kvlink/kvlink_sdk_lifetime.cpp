@@ -1,0 +1,105 @@
+// KVLinkSdkImpl's life: the process-wide instance, its link-channel
+// subscriptions, and the entries through which the SDK's results reach it.
+
+#include <atomic>
+#include <cstdint>
+
+#include "framework/channel.h"
+#include "kelvo_sdk/kvlink/kvlink_sdk_impl.h"
+#include "kelvo_sdk/kvlink/link_channel.h"
+
+namespace {
+
+// Plain atomics: constant-initialised and never destroyed, so the entries can
+// still read them after the instance's destruction at unload.
+std::atomic<KVLinkSdkImpl*> g_process_instance{nullptr};
+std::atomic<KVLinkSdkImpl*> g_routed_target{nullptr};
+// Set when the instance results go to is destroyed. The SDK is not stopped at
+// unload and may still answer; such late results must not touch the instance.
+std::atomic<bool> g_result_target_destroyed{false};
+
+}  // namespace
+
+KVLinkSdkImpl* KVLinkSdkImpl::GetInstance() {
+  static KVLinkSdkImpl* const instance = [] {
+    static KVLinkSdkImpl process_instance;
+    g_process_instance.store(&process_instance);
+    return &process_instance;
+  }();
+  return instance;
+}
+
+KVLinkSdkImpl::KVLinkSdkImpl() { SubscribeToLinkChannel(); }
+
+KVLinkSdkImpl::~KVLinkSdkImpl() {
+  if (this == g_routed_target.load() || this == g_process_instance.load()) {
+    g_result_target_destroyed.store(true);
+  }
+  if (framework::IChannel* channel = kelvo_link::LinkChannel()) channel->UnsubscribeAll(OwnerKey());
+  // The members go now: pending callbacks, user-information-view requests in
+  // flight included, are destroyed uncalled. The SDK is not called.
+}
+
+std::int64_t KVLinkSdkImpl::OwnerKey() const {
+  // The address as a signed integer of pointer width, widened with its sign.
+  return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(this));
+}
+
+void KVLinkSdkImpl::SubscribeToLinkChannel() {
+  framework::IChannel* channel = kelvo_link::LinkChannel();
+  if (channel == nullptr) return;
+  const std::int64_t owner = OwnerKey();
+  using Handler = framework::ChannelHandler;
+  using base::variant::Variant;
+  // The factory that constructs the bridge cannot fail: a subscription that
+  // cannot be made costs its events, not the host a thrown exception.
+  try {
+    channel->Subscribe(kEventSdkCodeUpdate, owner,
+                       new Handler([this](const Variant* param) { OnEventSdkCodeUpdateEvent(param); }));
+    channel->Subscribe(kEventSdkInit, owner,
+                       new Handler([this](const Variant* param) { OnEventSdkInitEvent(param); }));
+    channel->Subscribe(kEventSdkStop, owner,
+                       new Handler([this](const Variant* param) { OnEventSdkStopEvent(param); }));
+    channel->Subscribe(kEventSdkTicketUpdate, owner,
+                       new Handler([this](const Variant* param) { OnEventSdkTicketUpdateEvent(param); }));
+  } catch (...) {
+  }
+}
+
+void KVLinkSdkImpl::RouteResultsForTesting(KVLinkSdkImpl* target) {
+  g_routed_target.store(target);
+  g_result_target_destroyed.store(false);
+}
+
+KVLinkSdkImpl* KVLinkSdkImpl::ResultTarget() {
+  // The flag comes first: GetInstance must not be asked once its object is gone.
+  if (g_result_target_destroyed.load()) return nullptr;
+  if (KVLinkSdkImpl* routed = g_routed_target.load()) return routed;
+  return GetInstance();
+}
+
+// The entries drop every result once the instance is destroyed. A
+// user-information-view request's callback was freed with the instance then,
+// so its user data is not touched either.
+
+void KVLinkSdkImpl::KVLinkSdkGlobalCallback(int code, const char* message) {
+  if (ResultTarget() != nullptr) OnGlobalResult(code, message);
+}
+
+void KVLinkSdkImpl::KVLinkSdkLoginCallback(int code, const char* message) {
+  if (ResultTarget() != nullptr) OnLoginResult(code, message);
+}
+
+void KVLinkSdkImpl::KVLinkSdkGetWindowCallback(int error_code, const char* error_message, KVLinkWindowValue window) {
+  if (KVLinkSdkImpl* target = ResultTarget()) target->OnGetWindowResult(error_code, error_message, window);
+}
+
+void KVLinkSdkImpl::KVLinkSdkGetDocCodeCallback(KVLinkDocCodeValue d1, KVLinkDocCodeValue d2, KVLinkDocCodeValue d3,
+                                                KVLinkDocCodeValue d4) {
+  if (KVLinkSdkImpl* target = ResultTarget()) target->OnDocCodeResult(d1, d2, d3, d4);
+}
+
+void KVLinkSdkImpl::KVLinkSdkUserInfoViewsCallback(int code, const char* message, KVLinkViewValue v3,
+                                                   KVLinkViewValue v4, void* user_data) {
+  if (KVLinkSdkImpl* target = ResultTarget()) target->OnUserInfoViewsResult(code, message, v3, v4, user_data);
+}
