@@ -41,6 +41,9 @@ struct KVKSelectPrivilegedContactReq {
   std::int64_t hwnd = 0;
 };
 
+// The Resp records carry the exchange's 64-bit status code in 32 bits: its
+// low 32 bits, except that a failure whose low 32 bits are all zero (2^32,
+// for example) arrives as INT32_MIN rather than as 0, which means success.
 struct KVKSelectPrivilegedContactResp {
   std::vector<std::string> open_user_id_list;
   std::string selected_ticket;
