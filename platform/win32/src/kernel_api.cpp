@@ -122,6 +122,12 @@ VOID WINAPI InitializeCriticalSection(LPCRITICAL_SECTION section) {
   if (section) section->impl = new std::recursive_mutex();
 }
 
+BOOL WINAPI InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION section, DWORD spin_count) {
+  (void)spin_count;
+  InitializeCriticalSection(section);
+  return TRUE;
+}
+
 VOID WINAPI EnterCriticalSection(LPCRITICAL_SECTION section) {
   static_cast<std::recursive_mutex*>(section->impl)->lock();
 }

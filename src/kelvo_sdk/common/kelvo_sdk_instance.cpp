@@ -4,6 +4,7 @@
 
 #include "kelvo_sdk/common/kelvo_sdk_instance.h"
 
+#include <atomic>
 #include <cstdint>
 #include <utility>
 
@@ -27,13 +28,24 @@ std::shared_ptr<framework::ViewModel> FetchViewModel() {
 
 }  // namespace
 
+namespace {
+// Set once the process-wide instance exists; read at unload.
+std::atomic<KelvoSDKInstance*> g_process_instance{nullptr};
+}  // namespace
+
 KelvoSDKInstance* KelvoSDKInstance::GetInstance() {
-  // Never destroyed: the client and the timer service may call it until the
-  // process ends. A constructor that throws leaves the static uninitialised,
-  // so the next call tries again.
-  static KelvoSDKInstance* const instance = new KelvoSDKInstance();
+  // Never destroyed while the library is loaded: the client and the timer
+  // service may call it until then. A constructor that throws leaves the
+  // static uninitialised, so the next call tries again.
+  static KelvoSDKInstance* const instance = [] {
+    auto* made = new KelvoSDKInstance();
+    g_process_instance.store(made);
+    return made;
+  }();
   return instance;
 }
+
+void KelvoSDKInstance::DestroyForUnload() { delete g_process_instance.exchange(nullptr); }
 
 KelvoSDKInstance::KelvoSDKInstance() : timer_callback_(this) {
   client_ = KVClinetWrapper::SharedInstance();

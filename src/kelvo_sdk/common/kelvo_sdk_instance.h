@@ -26,6 +26,11 @@ class KelvoSDKInstance : public KVClinetWrapperEvent {
 
   // The process-wide instance, created on first use and never destroyed.
   static KelvoSDKInstance* GetInstance();
+  // Destroys the process-wide instance, if one was made, when the library is
+  // unloaded while the process goes on: its destructor withdraws the
+  // view-model subscriptions and the session timer, which would otherwise
+  // call into unloaded code.
+  static void DestroyForUnload();
 
   // Public so that a test can run a fresh instance of its own; the library
   // itself only ever makes the one behind GetInstance.

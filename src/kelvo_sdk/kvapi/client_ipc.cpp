@@ -53,6 +53,14 @@ HWND CreateChannelWindow() {
 
 ClientIpc::Delegate::~Delegate() = default;
 
+void ClientIpc::ReleaseWindowClass() {
+  if (g_window_class == 0) return;
+  const auto class_atom = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(g_window_class));
+  // Fails while a channel window still exists (a host that kept a client);
+  // the class then stays, as it would without an unload.
+  if (UnregisterClassW(class_atom, GetModuleHandleW(nullptr))) g_window_class = 0;
+}
+
 ClientIpc::ClientIpc() {
   if (g_window_class == 0) {
     g_window_class = RegisterChannelClass();

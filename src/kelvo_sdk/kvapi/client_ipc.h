@@ -44,6 +44,9 @@ class ClientIpc : public std::enable_shared_from_this<ClientIpc> {
 
   // Whether the messenger's IPC window or its main window exists.
   static bool IsPeerRunning();
+  // Unregisters the channel's window class when no channel window is left,
+  // so that the library can be unloaded and loaded again in one process.
+  static void ReleaseWindowClass();
 
   // Sends a request; its answer reaches `callback` once at most, possibly
   // before Request returns. False when nothing could be sent (no entry stays).

@@ -62,11 +62,27 @@ KVClinetWrapperEvent::KVClinetWrapperEvent(const KVClinetWrapperEvent&) = defaul
 KVClinetWrapperEvent& KVClinetWrapperEvent::operator=(const KVClinetWrapperEvent&) = default;
 KVClinetWrapperEvent::~KVClinetWrapperEvent() = default;
 
-std::shared_ptr<KVClinetWrapper> KVClinetWrapper::SharedInstance() {
+namespace {
+
+// The library's own reference to the process-wide wrapper.
+std::shared_ptr<KVClinetWrapper>& SharedInstanceSlot() {
   static std::shared_ptr<KVClinetWrapper> instance;
+  return instance;
+}
+
+}  // namespace
+
+std::shared_ptr<KVClinetWrapper> KVClinetWrapper::SharedInstance() {
+  auto& instance = SharedInstanceSlot();
   if (!instance) instance = std::make_shared<KVClinetWrapper>();
   return instance;
 }
+
+namespace kvapi {
+
+void ReleaseSharedWrapper() { SharedInstanceSlot().reset(); }
+
+}  // namespace kvapi
 
 KVClinetWrapper::KVClinetWrapper() : client(std::make_shared<kvapi::Client>(this)) {}
 

@@ -1,0 +1,29 @@
+// The four self-registration entry points of an in-process COM server,
+// exported by their plain names (the build strips stdcall decoration).
+
+#include <windows.h>
+
+#include "kelvo_sdk/module/com_module.h"
+
+#if defined(_WIN32)
+#define KELVO_COM_EXPORT extern "C" __declspec(dllexport)
+#else
+#define KELVO_COM_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+KELVO_COM_EXPORT HRESULT STDAPICALLTYPE DllCanUnloadNow() {
+  return kelvo_module::AppModule().DllCanUnloadNow();
+}
+
+KELVO_COM_EXPORT HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid,
+                                                         LPVOID* object) {
+  return kelvo_module::AppModule().DllGetClassObject(clsid, iid, object);
+}
+
+KELVO_COM_EXPORT HRESULT STDAPICALLTYPE DllRegisterServer() {
+  return kelvo_module::AppModule().DllRegisterServer();
+}
+
+KELVO_COM_EXPORT HRESULT STDAPICALLTYPE DllUnregisterServer() {
+  return kelvo_module::AppModule().DllUnregisterServer();
+}

@@ -1,0 +1,20 @@
+#include "kelvo_sdk/module/unload.h"
+
+#include "kelvo_sdk/common/kelvo_sdk_instance.h"
+#include "kelvo_sdk/kvapi/client_ipc.h"
+#include "kelvo_sdk/kvapi/shared_wrapper.h"
+
+namespace kelvo_module {
+
+void ReleaseForUnload() {
+  // Order matters: the bridge releases its reference to the client, then the
+  // library drops its own, which destroys the channel's window unless the
+  // host still holds the client; only then can the window class go.
+  KelvoSDKInstance::DestroyForUnload();
+  kvapi::ReleaseSharedWrapper();
+  kvapi::ClientIpc::ReleaseWindowClass();
+  // The link bridge withdraws its link-channel subscriptions in its own
+  // destructor, which the runtime runs with the other statics.
+}
+
+}  // namespace kelvo_module

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace kelvo_module {
+
+// Withdraws everything that points into the library from outside it (host
+// subscriptions, pending timers, the channel's window and window class), so
+// that nothing calls into unloaded code and a later load starts afresh.
+// Called when the library is unloaded while the process goes on.
+void ReleaseForUnload();
+
+}  // namespace kelvo_module
