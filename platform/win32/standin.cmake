@@ -9,5 +9,5 @@ add_library(kelvo_win32 SHARED
   ${CMAKE_CURRENT_SOURCE_DIR}/src/kernel_api.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/src/shell_api.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/src/control.cpp)
-target_include_directories(kelvo_win32 PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+target_include_directories(kelvo_win32 PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include> $<INSTALL_INTERFACE:include/kelvo_platform>)
 target_link_libraries(kelvo_win32 PUBLIC Threads::Threads PRIVATE kelvo_warnings)
