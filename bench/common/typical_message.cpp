@@ -1,0 +1,84 @@
+#include "typical_message.h"
+
+#include <cstring>
+
+#include "kelvo_sdk/kvapi/aes256.h"
+#include "kelvo_sdk/kvapi/base64.h"
+#include "kelvo_sdk/kvapi/commands.h"
+#include "kelvo_sdk/kvapi/envelope.h"
+#include "kelvo_sdk/kvapi/json_value.h"
+#include "kelvo_sdk/kvapi/payload_cipher.h"
+#include "kelvo_sdk/kvapi/request_content.h"
+#include "messenger_sim/contact_directory.h"
+
+namespace kelvo_bench {
+
+const char kSessionKey[] = "5f1c0a9e7b3d4c2a8e6f1b0d9c7a5e3f";
+const char kAppId[] = "qv-meeting-desktop-20461";
+const char kCommand[] = "SELECT_PRIVILEDGED_CONTACTS";
+static_assert(sizeof(kCommand) == sizeof(kvapi::kCommandSelectPrivilegedContacts), "same command");
+
+kvapi::Config TypicalConfig() {
+  kvapi::Config config;
+  config.appid = kAppId;
+  config.open_userid = "ou-7f3a9c21d4e8b650";
+  config.signature = "9b2e6d41c07f83a5e1d94b6c2f0a7e8d35c1b9f4";
+  config.state = "st-20240610-0001";
+  config.noncestr = "Xk29fQpL7mWz3RtA";
+  config.timestamp = 1718000000;
+  return config;
+}
+
+kvapi::KVKSelectPrivilegedContactReq TypicalRequest() {
+  kvapi::KVKSelectPrivilegedContactReq request;
+  request.login_open_userid = "ou-7f3a9c21d4e8b650";
+  request.selected_open_user_ids = {"ou-alice", "ou-bob", "ou-carol"};
+  request.selected_tickets = {"tk-5d8e2a9f0c3b7146"};
+  request.hwnd = 0x000A0B2C;
+  return request;
+}
+
+std::string TypicalAnswerContent() { return messenger_sim::ContactDirectory().SelectPrivilegedContactsReply(); }
+
+std::string TypicalRequestEnvelope(std::int64_t reqid) {
+  const std::string content =
+      kvapi::BuildSelectPrivilegedContactContent(TypicalConfig(), TypicalRequest(), kRequestTime);
+  return kvapi::BuildEnvelope(reqid, kAppId, kCommand, content, kSessionKey, false);
+}
+
+std::string TypicalAnswerEnvelope(std::int64_t respid) {
+  std::string encrypted;
+  kvapi::PayloadCipher(kSessionKey).Encrypt(TypicalAnswerContent(), &encrypted);
+  kvapi::JsonDocument document;
+  auto answer = document.CreateObject();
+  answer->SetInt64("respid", respid);
+  answer->SetString("command", kCommand);
+  answer->SetInt64("error_code", 0);
+  answer->SetString("error_message", "");
+  answer->SetString("content", encrypted);
+  return kvapi::ToString(answer);
+}
+
+void RecoverPayloadIv(std::uint8_t iv[16]) {
+  // CBC: C1 = E(P1 ^ IV), so IV = D(C1) ^ P1. P1 is "A" and fifteen zeros.
+  std::string encoded;
+  kvapi::PayloadCipher(kSessionKey).Encrypt("A", &encoded);
+  const std::string cipher_bytes = kvapi::Base64Decode(encoded);
+  std::uint8_t block[16];
+  std::memcpy(block, cipher_bytes.data(), 16);
+  const std::string key = StretchKey(kSessionKey);
+  kvapi::aes::Aes256 aes(reinterpret_cast<const std::uint8_t*>(key.data()));
+  aes.DecryptBlock(block);
+  block[0] ^= 'A';
+  std::memcpy(iv, block, 16);
+}
+
+std::string StretchKey(const std::string& key) {
+  std::string stretched;
+  if (key.empty()) return stretched;
+  while (stretched.size() < 32) stretched += key;
+  stretched.resize(32);
+  return stretched;
+}
+
+}  // namespace kelvo_bench

@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""Turns the benchmark results into one table (used by scripts/bench).
+
+Native figures are Google Benchmark medians of thread CPU time over the
+repetitions (robust against other work on the machine); Wine figures are
+medians of wall-clock time per round trip (two processes take part).
+The ratio is ours / reference; lower is better. Nothing is asserted.
+"""
+
+import argparse
+import json
+import os
+import sys
+
+KIB = 1024
+
+
+def load_native(path):
+    """run_name -> {'time_ns': median cpu time, 'entry': raw entry}"""
+    if not path or not os.path.exists(path):
+        return {}, {}
+    with open(path) as f:
+        data = json.load(f)
+    scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+    results = {}
+    for entry in data.get("benchmarks", []):
+        if entry.get("error_occurred"):
+            results[entry["run_name"]] = {"error": entry.get("error_message", "error")}
+            continue
+        aggregate = entry.get("aggregate_name")
+        if entry.get("run_type") == "aggregate" and aggregate != "median":
+            continue
+        if entry["run_name"] in results and aggregate != "median":
+            continue
+        results[entry["run_name"]] = {
+            "time_ns": entry["cpu_time"] * scale[entry.get("time_unit", "ns")],
+            "entry": entry,
+        }
+    return results, data.get("context", {})
+
+
+def load_wine(path):
+    if not path or not os.path.exists(path):
+        return {}, {}
+    with open(path) as f:
+        data = json.load(f)
+    results = {r["name"]: {"time_ns": r["median_ns"], "entry": r} for r in data.get("results", [])}
+    return results, data.get("context", {})
+
+
+def find(results, prefix):
+    """The result whose name is `prefix` or starts with `prefix` + '/'."""
+    for name, value in results.items():
+        if name == prefix or name.startswith(prefix + "/"):
+            return name, value
+    return None, None
+
+
+def fmt_time(ns):
+    if ns is None:
+        return "-"
+    if ns < 1e3:
+        return "%.0f ns" % ns
+    if ns < 1e6:
+        return "%.2f us" % (ns / 1e3)
+    return "%.2f ms" % (ns / 1e6)
+
+
+def size_label(size):
+    size = int(size)
+    if size >= KIB and size % KIB == 0:
+        return "%d KiB" % (size // KIB)
+    return "%d B" % size
+
+
+class Table:
+    def __init__(self):
+        self.rows = []
+
+    def add(self, figure, ours, reference, ref_ns, ratio, target, met):
+        self.rows.append([figure, ours, reference, ref_ns, ratio, target, met])
+
+    def pair(self, figure, results, ours_name, ref_name, ref_label, target):
+        _, ours = find(results, ours_name)
+        _, ref = find(results, ref_name)
+        if ours is None and ref is None:
+            return
+        ours_ns = ours.get("time_ns") if ours else None
+        ref_ns = ref.get("time_ns") if ref else None
+        errors = [v["error"] for v in (ours, ref) if v and "error" in v]
+        if errors:
+            self.add(figure, "-", ref_label, "-", "skipped: " + errors[0], fmt_target(target), "")
+            return
+        ratio = ours_ns / ref_ns if ours_ns and ref_ns else None
+        met = "" if target is None or ratio is None else ("yes" if ratio <= target else "NO")
+        self.add(figure, fmt_time(ours_ns), ref_label, fmt_time(ref_ns),
+                 "-" if ratio is None else "%.2f" % ratio, fmt_target(target), met)
+
+    def print(self, out):
+        header = ["Figure", "Ours", "Reference", "Reference time", "Ours/ref", "Target", "Met"]
+        widths = [max(len(str(r[i])) for r in self.rows + [header]) for i in range(len(header))]
+        line = "  ".join("-" * w for w in widths)
+        fmt = lambda r: "  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip()
+        print(fmt(header), file=out)
+        print(line, file=out)
+        for row in self.rows:
+            print(fmt(row), file=out)
+
+
+def fmt_target(target):
+    return "-" if target is None else "<= %.2f" % target
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--native", default="")
+    parser.add_argument("--native-masked", default="")
+    parser.add_argument("--wine", default="")
+    parser.add_argument("--cpu", default="")
+    parser.add_argument("--repetitions", default="?")
+    args = parser.parse_args()
+
+    native, context = load_native(args.native)
+    masked, _ = load_native(args.native_masked)
+    wine, wine_context = load_wine(args.wine)
+    table = Table()
+    sizes = [64, 1024, 65536]
+
+    for op, target in (("encrypt", 1.2), ("decrypt", 1.5)):
+        for size in sizes:
+            table.pair("AES-256-CBC %s %s, AES instructions" % (op, size_label(size)), native,
+                       "aes256cbc_%s/ours/%d" % (op, size), "aes256cbc_%s/openssl/%d" % (op, size),
+                       "OpenSSL EVP", target if size >= KIB else None)
+    for op in ("encrypt", "decrypt"):
+        for size in sizes:
+            table.pair("AES-256-CBC %s %s, portable" % (op, size_label(size)), masked,
+                       "aes256cbc_%s/ours_portable/%d" % (op, size),
+                       "aes256cbc_%s/openssl_noaesni/%d" % (op, size),
+                       "OpenSSL EVP, AES masked", 1.5 if size >= KIB else None)
+    for op, ref in (("encode", "EVP_EncodeBlock"), ("decode", "EVP_DecodeBlock")):
+        for size in sizes:
+            table.pair("base64 %s %s" % (op, size_label(size)), native, "base64_%s/ours/%d" % (op, size),
+                       "base64_%s/openssl/%d" % (op, size), ref, 1.0 if size >= KIB else None)
+    for part, what in (("request", "record -> encrypted envelope"), ("answer", "envelope -> status + record")):
+        name, _ = find(native, "codec_%s/ours" % part)
+        size = " (%s B)" % name.rsplit("/", 1)[1] if name else ""
+        table.pair("message codec %s%s: %s" % (part, size, what), native, "codec_%s/ours" % part,
+                   "codec_%s/rapidjson_openssl" % part, "RapidJSON + OpenSSL", 1.0)
+    table.pair("round trip, in-process simulator (native stand-in)", native, "round_trip/ours",
+               "round_trip/raw_copydata", "raw WM_COPYDATA ping-pong", None)
+
+    name, memory = find(native, "round_trip_memory/ours")
+    if memory and "entry" in memory:
+        e = memory["entry"]
+        growth = e.get("rss_growth_kib", 0.0)
+        figure = "resident memory growth, %d round trips (pending after: %d, failures: %d)" % (
+            e.get("round_trips", 0), e.get("pending_after", -1), e.get("failures", -1))
+        table.add(figure, "%.0f KiB" % growth, "-", "-", "-", "<= 1024 KiB", "yes" if growth <= 1024 else "NO")
+    elif memory:
+        table.add("resident memory growth", "-", "-", "-", "skipped: " + memory.get("error", ""), "<= 1024 KiB", "")
+
+    if wine:
+        floor_label = "raw WM_COPYDATA ping-pong (%s+%s B)" % (
+            wine_context.get("floor_request_bytes", 0), wine_context.get("floor_answer_bytes", 0))
+        _, ours = find(wine, "wine_round_trip/ours")
+        _, floor = find(wine, "wine_round_trip/raw_copydata")
+        best = ""
+        if ours and floor and "entry" in ours and "entry" in floor:
+            best = "; fastest repetitions: %.2f" % (ours["entry"]["min_ns"] / floor["entry"]["min_ns"])
+        table.pair("Wine round trip vs messenger_sim.exe (%s B request, %s B answer%s)" % (
+            wine_context.get("request_bytes", 0), wine_context.get("answer_bytes", 0), best), wine,
+            "wine_round_trip/ours", "wine_round_trip/raw_copydata", floor_label, 1.10)
+        table.pair("  Wine, same envelopes sent without the channel (no window lookups)", wine,
+                   "wine_round_trip/codec_without_lookups", "wine_round_trip/raw_copydata", floor_label, None)
+        for name, value in sorted(wine.items()):
+            if not name.startswith("wine_call/"):
+                continue
+            table.add("  Wine, one call: %s" % name.split("/", 1)[1], fmt_time(value["time_ns"]), "-", "-", "-",
+                      "-", "")
+
+    out = sys.stdout
+    cpu = args.cpu or context.get("cpu_model", "unknown")
+    print("CPU: %s (%s cores seen, load %s)" % (
+        cpu, context.get("num_cpus", "?"), ", ".join("%.1f" % x for x in context.get("load_avg", []))), file=out)
+    print("Medians of %s repetitions; native: thread CPU time per operation, Wine: wall clock per round trip" % (
+        args.repetitions), file=out)
+    if wine_context:
+        print("Wine: %s round trips per repetition, %s repetitions, late answers %s, failures %s" % (
+            wine_context.get("round_trips"), wine_context.get("repetitions"), wine_context.get("late_answers"),
+            wine_context.get("failures")), file=out)
+    print(file=out)
+    table.print(out)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
