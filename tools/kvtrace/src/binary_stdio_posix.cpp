@@ -1,0 +1,7 @@
+#include "binary_stdio.h"
+
+namespace kvtrace {
+
+void UseBinaryStdio() {}
+
+}  // namespace kvtrace
