@@ -130,26 +130,37 @@ void ClientImpl::LaunchThenRetry(PushHandler retry) {
   ipc->Launch(kCommandSchemaSelectContacts, std::move(retry), delegate);
 }
 
+template <typename Input, typename Callback, typename BuildContent, typename OnReply>
+void ClientImpl::SendOrLaunch(const char* command, const Input& input, const Callback& callback,
+                              void (ClientImpl::*operation)(const Input&, const Callback&),
+                              BuildContent build_content, OnReply on_reply) {
+  WeakClient weak = weak_from_this();
+  if (!ClientIpc::IsPeerRunning()) {
+    LaunchThenRetry([weak, input, callback, operation](const std::string&) {
+      auto self = weak.lock();
+      if (!self) return;
+      // Running again may launch again, which replaces this very handler.
+      const Input held_input = input;
+      const Callback held_callback = callback;
+      ((*self).*operation)(held_input, held_callback);
+    });
+    return;
+  }
+  ipc->Request(command, build_content(input), [weak, callback, on_reply](Status status, const std::string& content) {
+    on_reply(weak, status, content, callback);
+  });
+}
+
 void ClientImpl::SelectContact(const Config& input, const ContactsCallback& callback) {
   if (!ipc->HasSessionKey()) {
     CallIfSet(callback, NoSessionKeyStatus(), std::vector<ContactNode>());
     return;
   }
-  WeakClient weak = weak_from_this();
-  if (!ClientIpc::IsPeerRunning()) {
-    LaunchThenRetry([weak, input, callback](const std::string&) {
-      auto self = weak.lock();
-      if (!self) return;
-      const Config held_input = input;
-      const ContactsCallback held_callback = callback;
-      self->SelectContact(held_input, held_callback);
-    });
-    return;
-  }
-  ipc->Request(kCommandSelectContacts, BuildSelectContactsContent(config, CurrentUnixTime()),
-               [weak, callback](Status status, const std::string& content) {
-                 OnContactsReply(weak, status, content, callback);
-               });
+  // The content comes from the stored configuration; the argument only
+  // travels with a retry.
+  SendOrLaunch(
+      kCommandSelectContacts, input, callback, &ClientImpl::SelectContact,
+      [this](const Config&) { return BuildSelectContactsContent(config, CurrentUnixTime()); }, &OnContactsReply);
 }
 
 void ClientImpl::SelectPrivilegedContact(const KVKSelectPrivilegedContactReq& input,
@@ -159,22 +170,12 @@ void ClientImpl::SelectPrivilegedContact(const KVKSelectPrivilegedContactReq& in
     CallIfSet(callback, resp);
     return;
   }
-  WeakClient weak = weak_from_this();
-  if (!ClientIpc::IsPeerRunning()) {
-    LaunchThenRetry([weak, input, callback](const std::string&) {
-      auto self = weak.lock();
-      if (!self) return;
-      const KVKSelectPrivilegedContactReq held_input = input;
-      const PrivilegedContactCallback held_callback = callback;
-      self->SelectPrivilegedContact(held_input, held_callback);
-    });
-    return;
-  }
-  ipc->Request(kCommandSelectPrivilegedContacts,
-               BuildSelectPrivilegedContactContent(config, input, CurrentUnixTime()),
-               [weak, callback](Status status, const std::string& content) {
-                 OnPrivilegedContactReply(weak, status, content, callback);
-               });
+  SendOrLaunch(
+      kCommandSelectPrivilegedContacts, input, callback, &ClientImpl::SelectPrivilegedContact,
+      [this](const KVKSelectPrivilegedContactReq& request) {
+        return BuildSelectPrivilegedContactContent(config, request, CurrentUnixTime());
+      },
+      &OnPrivilegedContactReply);
 }
 
 void ClientImpl::SelectUserDialTicket(const KVKSelectUserDialTicketReq& input,
@@ -184,22 +185,12 @@ void ClientImpl::SelectUserDialTicket(const KVKSelectUserDialTicketReq& input,
     CallIfSet(callback, resp);
     return;
   }
-  WeakClient weak = weak_from_this();
-  if (!ClientIpc::IsPeerRunning()) {
-    LaunchThenRetry([weak, input, callback](const std::string&) {
-      auto self = weak.lock();
-      if (!self) return;
-      const KVKSelectUserDialTicketReq held_input = input;
-      const UserDialTicketCallback held_callback = callback;
-      self->SelectUserDialTicket(held_input, held_callback);
-    });
-    return;
-  }
-  ipc->Request(kCommandSelectUserDialTicket,
-               BuildSelectUserDialTicketContent(config, input, CurrentUnixTime()),
-               [weak, callback](Status status, const std::string& content) {
-                 OnUserDialTicketReply(weak, status, content, callback);
-               });
+  SendOrLaunch(
+      kCommandSelectUserDialTicket, input, callback, &ClientImpl::SelectUserDialTicket,
+      [this](const KVKSelectUserDialTicketReq& request) {
+        return BuildSelectUserDialTicketContent(config, request, CurrentUnixTime());
+      },
+      &OnUserDialTicketReply);
 }
 
 }  // namespace kvapi

@@ -69,6 +69,13 @@ class ClientImpl : public ClientIpc::Delegate, public std::enable_shared_from_th
  private:
   // Runs `retry` when the messenger announces itself after the launch.
   void LaunchThenRetry(PushHandler retry);
+  // What every selection does past its session gate: with the messenger up,
+  // send the content and route the reply; without it, launch it and run
+  // `operation` again with the same input once it announces itself.
+  template <typename Input, typename Callback, typename BuildContent, typename OnReply>
+  void SendOrLaunch(const char* command, const Input& input, const Callback& callback,
+                    void (ClientImpl::*operation)(const Input&, const Callback&), BuildContent build_content,
+                    OnReply on_reply);
   void OnKeyCodeReply(const Status& status, const std::string& content, const KeyCodeCompletion& completion);
   // True when the user id is the configured one, byte for byte.
   UserCheck MakeUserCheck();
