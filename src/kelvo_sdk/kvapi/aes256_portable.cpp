@@ -122,18 +122,30 @@ inline std::uint32_t SubWord(std::uint32_t w) {
   } while (0)
 
 // Decryption (InvShiftRows): byte r of input column i lands in output
-// column i + r.
-#define KV_AES_DECRYPT_ROUND(T, SPREAD, rk)   \
-  do {                                        \
+// column i + r. The state is named, so that several blocks can be in flight.
+#define KV_AES_DECRYPT_ROUND_OF(T, SPREAD, rk, s0, s1, s2, s3)              \
+  do {                                                                      \
     std::uint32_t t0 = (rk)[0], t1 = (rk)[1], t2 = (rk)[2], t3 = (rk)[3]; \
-    SPREAD(T, s0, t0, t1, t2, t3);            \
-    SPREAD(T, s1, t1, t2, t3, t0);            \
-    SPREAD(T, s2, t2, t3, t0, t1);            \
-    SPREAD(T, s3, t3, t0, t1, t2);            \
-    s0 = t0;                                  \
-    s1 = t1;                                  \
-    s2 = t2;                                  \
-    s3 = t3;                                  \
+    SPREAD(T, s0, t0, t1, t2, t3);                                          \
+    SPREAD(T, s1, t1, t2, t3, t0);                                          \
+    SPREAD(T, s2, t2, t3, t0, t1);                                          \
+    SPREAD(T, s3, t3, t0, t1, t2);                                          \
+    s0 = t0;                                                                \
+    s1 = t1;                                                                \
+    s2 = t2;                                                                \
+    s3 = t3;                                                                \
+  } while (0)
+
+#define KV_AES_DECRYPT_ROUND(T, SPREAD, rk) KV_AES_DECRYPT_ROUND_OF(T, SPREAD, rk, s0, s1, s2, s3)
+
+// One round over four independent blocks: a table round is a chain of
+// dependent lookups, and the blocks' chains overlap in the CPU.
+#define KV_AES_DECRYPT_ROUND4(T, SPREAD, rk)                    \
+  do {                                                          \
+    KV_AES_DECRYPT_ROUND_OF(T, SPREAD, rk, a0, a1, a2, a3);     \
+    KV_AES_DECRYPT_ROUND_OF(T, SPREAD, rk, b0, b1, b2, b3);     \
+    KV_AES_DECRYPT_ROUND_OF(T, SPREAD, rk, c0, c1, c2, c3);     \
+    KV_AES_DECRYPT_ROUND_OF(T, SPREAD, rk, d0, d1, d2, d3);     \
   } while (0)
 
 inline void EncryptColumns(const std::uint32_t* rk, std::uint32_t& s0, std::uint32_t& s1,
@@ -164,10 +176,30 @@ inline void DecryptColumns(const std::uint32_t* rk, std::uint32_t& s0, std::uint
   KV_AES_DECRYPT_ROUND(kTables.inverse_sbox, KV_AES_LAST_SPREAD, rk);
 }
 
+// Four blocks at once; `s` holds their columns, block after block.
+inline void DecryptColumns4(const std::uint32_t* rk, std::uint32_t* s) {
+  std::uint32_t a0 = s[0] ^ rk[0], a1 = s[1] ^ rk[1], a2 = s[2] ^ rk[2], a3 = s[3] ^ rk[3];
+  std::uint32_t b0 = s[4] ^ rk[0], b1 = s[5] ^ rk[1], b2 = s[6] ^ rk[2], b3 = s[7] ^ rk[3];
+  std::uint32_t c0 = s[8] ^ rk[0], c1 = s[9] ^ rk[1], c2 = s[10] ^ rk[2], c3 = s[11] ^ rk[3];
+  std::uint32_t d0 = s[12] ^ rk[0], d1 = s[13] ^ rk[1], d2 = s[14] ^ rk[2], d3 = s[15] ^ rk[3];
+  for (int round = 1; round < kRounds; ++round) {
+    rk += 4;
+    KV_AES_DECRYPT_ROUND4(kTables.decrypt, KV_AES_SPREAD, rk);
+  }
+  rk += 4;
+  KV_AES_DECRYPT_ROUND4(kTables.inverse_sbox, KV_AES_LAST_SPREAD, rk);
+  s[0] = a0, s[1] = a1, s[2] = a2, s[3] = a3;
+  s[4] = b0, s[5] = b1, s[6] = b2, s[7] = b3;
+  s[8] = c0, s[9] = c1, s[10] = c2, s[11] = c3;
+  s[12] = d0, s[13] = d1, s[14] = d2, s[15] = d3;
+}
+
 #undef KV_AES_SPREAD
 #undef KV_AES_LAST_SPREAD
 #undef KV_AES_ENCRYPT_ROUND
+#undef KV_AES_DECRYPT_ROUND_OF
 #undef KV_AES_DECRYPT_ROUND
+#undef KV_AES_DECRYPT_ROUND4
 
 
 }  // namespace
@@ -224,9 +256,29 @@ void EncryptCbcPortable(const std::uint32_t* keys, const std::uint8_t* iv, std::
   }
 }
 
+// Unlike encryption, CBC decryption has no chain between blocks: each
+// plaintext is D(C[i]) ^ C[i-1]. Four blocks go through the rounds together;
+// their ciphertext is kept before the plaintext overwrites it in place.
 void DecryptCbcPortable(const std::uint32_t* keys, const std::uint8_t* iv, std::uint8_t* data,
                         std::size_t blocks) {
+  constexpr std::size_t kWide = 4;
   std::uint32_t p0 = Load(iv), p1 = Load(iv + 4), p2 = Load(iv + 8), p3 = Load(iv + 12);
+  for (; blocks >= kWide; blocks -= kWide, data += kWide * kBlockSize) {
+    std::uint32_t cipher[4 * kWide];
+    for (std::size_t i = 0; i < 4 * kWide; ++i) cipher[i] = Load(data + 4 * i);
+    std::uint32_t state[4 * kWide];
+    for (std::size_t i = 0; i < 4 * kWide; ++i) state[i] = cipher[i];
+    DecryptColumns4(keys, state);
+    Store(data, state[0] ^ p0);
+    Store(data + 4, state[1] ^ p1);
+    Store(data + 8, state[2] ^ p2);
+    Store(data + 12, state[3] ^ p3);
+    for (std::size_t i = 4; i < 4 * kWide; ++i) Store(data + 4 * i, state[i] ^ cipher[i - 4]);
+    p0 = cipher[4 * kWide - 4];
+    p1 = cipher[4 * kWide - 3];
+    p2 = cipher[4 * kWide - 2];
+    p3 = cipher[4 * kWide - 1];
+  }
   for (; blocks != 0; --blocks, data += kBlockSize) {
     const std::uint32_t c0 = Load(data), c1 = Load(data + 4), c2 = Load(data + 8), c3 = Load(data + 12);
     std::uint32_t s0 = c0, s1 = c1, s2 = c2, s3 = c3;

@@ -31,16 +31,11 @@ ATOM RegisterChannelClass() {
   return RegisterClassExW(&window_class);
 }
 
-// Only the messenger may talk to the channel: the sending window must belong
-// to the process that owns the messenger's IPC window.
-bool IsFromPeer(HWND sender) {
-  HWND peer = FindPeerIpcWindow();
-  if (sender == nullptr || peer == nullptr) return false;
-  DWORD peer_process = 0;
-  DWORD sender_process = 0;
-  if (GetWindowThreadProcessId(peer, &peer_process) == 0) return false;
-  if (GetWindowThreadProcessId(sender, &sender_process) == 0) return false;
-  return peer_process != 0 && peer_process == sender_process;
+// The process owning `window`; 0 when the window does not exist.
+DWORD WindowProcess(HWND window) {
+  DWORD process = 0;
+  if (window == nullptr || GetWindowThreadProcessId(window, &process) == 0) return 0;
+  return process;
 }
 
 HWND CreateChannelWindow() {
@@ -98,16 +93,21 @@ bool ClientIpc::IsPeerRunning() {
 bool ClientIpc::Request(const std::string& command, const std::string& content, ResponseCallback callback) {
   // A callback may drop the last owner of the channel; stay alive until done.
   const std::shared_ptr<ClientIpc> self = weak_from_this().lock();
-  if (FindPeerMainWindow() != nullptr && FindPeerIpcWindow() == nullptr) {
+  // The IPC window is looked for first, as sending needs it; the titled main
+  // window only matters when it is missing (messenger up, its IPC not yet).
+  HWND peer = FindPeerIpcWindow();
+  if (peer == nullptr && FindPeerMainWindow() != nullptr) {
     Status status;
     status.error_code = kStatusPeerIpcMissing;
     if (callback) callback(std::move(status), std::string());
     return true;
   }
+  // An id is spent even when nothing can be sent.
   const std::int64_t request_id = ++g_last_request_id;
+  if (peer == nullptr) return false;
   // Stored before sending: the answer can arrive inside SendMessageW.
   pending_[request_id] = std::move(callback);
-  if (!Send(request_id, command, content)) {
+  if (!SendTo(peer, request_id, command, content)) {
     pending_.erase(request_id);
     return false;
   }
@@ -117,6 +117,13 @@ bool ClientIpc::Request(const std::string& command, const std::string& content, 
 bool ClientIpc::Send(std::int64_t request_id, const std::string& command, const std::string& content) {
   HWND peer = FindPeerIpcWindow();
   if (peer == nullptr) return false;
+  return SendTo(peer, request_id, command, content);
+}
+
+bool ClientIpc::SendTo(HWND peer, std::int64_t request_id, const std::string& command, const std::string& content) {
+  // A window handle is never shared by two live windows, so the process is
+  // read again only when the messenger's window changed.
+  if (peer != peer_window_ || peer_process_ == 0) RememberPeer(peer);
   const std::string envelope =
       BuildEnvelope(request_id, app_id_, command, content, keys_.current(), renewal_switch_);
   COPYDATASTRUCT data = {};
@@ -152,6 +159,28 @@ void ClientIpc::RenewSessionKey(const std::string& new_sk_content) {
   if (delegate_ != nullptr) delegate_->OnSessionKeyDidUpdate();
 }
 
+void ClientIpc::RememberPeer(HWND peer) {
+  peer_process_ = WindowProcess(peer);
+  peer_window_ = peer_process_ != 0 ? peer : nullptr;
+}
+
+// Only the messenger may talk to the channel: the sending window must belong
+// to the process that owns the messenger's IPC window. The remembered peer
+// answers only while it still stands: the sender is that very window, or
+// the window still exists and belongs to the same process (so that process
+// is alive and its id was not handed to another). Anything else - a first
+// message, a restarted messenger, a stranger - takes the full lookup.
+bool ClientIpc::IsFromPeer(HWND sender) {
+  const DWORD sender_process = WindowProcess(sender);
+  if (sender_process == 0) return false;
+  if (peer_process_ != 0 && sender_process == peer_process_ &&
+      (sender == peer_window_ || WindowProcess(peer_window_) == peer_process_)) {
+    return true;
+  }
+  RememberPeer(FindPeerIpcWindow());
+  return peer_process_ != 0 && sender_process == peer_process_;
+}
+
 void ClientIpc::Route(DecodedEnvelope decoded) {
   if (decoded.command == kCommandSchemaSelectContacts) {
     // A copy runs: the handler may replace the stored one through Launch.
@@ -174,7 +203,7 @@ LRESULT CALLBACK ClientIpc::WindowProc(HWND hwnd, UINT message, WPARAM wparam, L
     if (channel != nullptr) {
       const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
       if (data == nullptr || data->lpData == nullptr || data->cbData == 0) return FALSE;
-      if (!IsFromPeer(reinterpret_cast<HWND>(wparam))) return FALSE;
+      if (!channel->IsFromPeer(reinterpret_cast<HWND>(wparam))) return FALSE;
       const std::string envelope(static_cast<const char*>(data->lpData), data->cbData);
       // Nothing may unwind through the system's message dispatch.
       try {

@@ -17,6 +17,10 @@ const rapidjson::Value* FindMember(const rapidjson::Value& value, const char* ke
 
 }  // namespace
 
+JsonScratchDocument::JsonScratchDocument()
+    : pool_(pool_buffer_, sizeof pool_buffer_),
+      document_(&pool_, kJsonStackCapacity, &stack_allocator_) {}
+
 bool ParseJson(const std::string& text, rapidjson::Document* document) {
   if (document == nullptr) return false;
   // A failed parse keeps the previous root; start from null so that a

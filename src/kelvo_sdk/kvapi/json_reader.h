@@ -14,10 +14,35 @@ namespace kvapi {
 // Parse-stack capacity of every document the transport parses into.
 constexpr std::size_t kJsonStackCapacity = 1024;
 
+// Inline bytes of a scratch document's memory pool: an envelope or a reply
+// content of the usual size parses without a heap chunk.
+constexpr std::size_t kJsonScratchBytes = 2048;
+
+// A short-lived parse target: a plain rapidjson::Document (as ParseJson
+// wants it) whose memory pool starts in an inline buffer and spills into
+// ordinary heap chunks only for larger texts. Parses cost a 64 KiB chunk
+// less each. Neither copyable nor movable: the pool points into the object.
+class JsonScratchDocument {
+ public:
+  JsonScratchDocument();
+  JsonScratchDocument(const JsonScratchDocument&) = delete;
+  JsonScratchDocument& operator=(const JsonScratchDocument&) = delete;
+
+  rapidjson::Document& document() { return document_; }
+  const rapidjson::Document& document() const { return document_; }
+
+ private:
+  alignas(8) char pool_buffer_[kJsonScratchBytes];
+  rapidjson::CrtAllocator stack_allocator_;
+  rapidjson::MemoryPoolAllocator<> pool_;
+  rapidjson::Document document_;
+};
+
 // Parses `text` up to its first zero byte as strict JSON (one root followed
 // only by white space, no comments, no trailing commas) into `document`
-// (a plain rapidjson::Document; construct it as
-// rapidjson::Document(nullptr, kJsonStackCapacity) to match the builder).
+// (a plain rapidjson::Document: a JsonScratchDocument's for short-lived
+// parses, or one constructed as rapidjson::Document(nullptr,
+// kJsonStackCapacity)).
 // Parsing is iterative, so hostile nesting depth costs heap, not stack.
 // On error the root is null. Returns true when the root is an object.
 bool ParseJson(const std::string& text, rapidjson::Document* document);

@@ -17,9 +17,12 @@ rapidjson::Value CopyString(const std::string& text, JsonAllocator& allocator) {
   return rapidjson::Value(data, length, allocator);
 }
 
+constexpr std::size_t kToStringInitialCapacity = 1024;
+
 }  // namespace
 
-JsonDocument::JsonDocument() : document_(nullptr, kJsonStackCapacity) {}
+JsonDocument::JsonDocument()
+    : pool_(pool_buffer_, sizeof pool_buffer_), document_(&pool_, kJsonStackCapacity) {}
 
 std::shared_ptr<JsonObject> JsonDocument::CreateObject() {
   return std::make_shared<JsonObject>(document_.GetAllocator());
@@ -76,8 +79,11 @@ void JsonArray::AddString(const std::string& value) {
 
 std::string ToString(const std::shared_ptr<JsonValue>& value) {
   if (!value) return std::string();
-  rapidjson::StringBuffer buffer;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  // One allocator object for the buffer and the writer's level stack, and
+  // room for a typical envelope from the start.
+  rapidjson::CrtAllocator allocator;
+  rapidjson::StringBuffer buffer(&allocator, kToStringInitialCapacity);
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer, &allocator);
   if (!value->value().Accept(writer)) return std::string();
   return std::string(buffer.GetString(), buffer.GetSize());
 }

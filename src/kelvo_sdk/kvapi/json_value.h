@@ -5,6 +5,7 @@
 // element and string lives in the document's memory pool and is released
 // with the document, so a document must outlive the values it created.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +20,10 @@ class JsonArray;
 // Memory-pool allocator shared by a document and its values.
 using JsonAllocator = rapidjson::Document::AllocatorType;
 
+// Inline first chunk of a document's pool: a request's values fit in it, so
+// building one takes no 64 KiB heap chunk.
+constexpr std::size_t kJsonDocumentInlineBytes = 2048;
+
 class JsonDocument {
  public:
   JsonDocument();
@@ -30,6 +35,9 @@ class JsonDocument {
   std::shared_ptr<JsonArray> CreateArray();
 
  private:
+  // The pool points into the object: hence neither copyable nor movable.
+  alignas(8) char pool_buffer_[kJsonDocumentInlineBytes];
+  JsonAllocator pool_;
   // Never serialised; its root stays null.
   rapidjson::Document document_;
 };

@@ -30,7 +30,8 @@ std::int32_t NarrowErrorCode(std::int64_t code) {
 }
 
 bool ParseKeyCodeReply(const std::string& content, KeyCodeReply* reply) {
-  rapidjson::Document document(nullptr, kJsonStackCapacity);
+  JsonScratchDocument scratch;
+  rapidjson::Document& document = scratch.document();
   if (reply == nullptr || !ParseJson(content, &document)) return false;
   KeyCodeReply parsed;
   GetJsonString(document, "code", &parsed.code);
@@ -40,7 +41,8 @@ bool ParseKeyCodeReply(const std::string& content, KeyCodeReply* reply) {
 }
 
 bool ParseSelectContactsReply(const std::string& content, std::vector<ContactNode>* contacts) {
-  rapidjson::Document document(nullptr, kJsonStackCapacity);
+  JsonScratchDocument scratch;
+  rapidjson::Document& document = scratch.document();
   if (contacts == nullptr || !ParseJson(content, &document)) return false;
   std::vector<ContactNode> nodes;
   const rapidjson::Value* array = nullptr;
@@ -58,7 +60,8 @@ bool ParseSelectContactsReply(const std::string& content, std::vector<ContactNod
 }
 
 bool ParseSelectPrivilegedContactReply(const std::string& content, KVKSelectPrivilegedContactResp* resp) {
-  rapidjson::Document document(nullptr, kJsonStackCapacity);
+  JsonScratchDocument scratch;
+  rapidjson::Document& document = scratch.document();
   if (resp == nullptr || !ParseJson(content, &document)) return false;
   resp->open_user_id_list = StringElements(document, "open_user_id_list");
   resp->selected_ticket.clear();
@@ -71,7 +74,8 @@ bool ParseSelectPrivilegedContactReply(const std::string& content, KVKSelectPriv
 }
 
 bool ParseSelectUserDialTicketReply(const std::string& content, KVKSelectUserDialTicketResp* resp) {
-  rapidjson::Document document(nullptr, kJsonStackCapacity);
+  JsonScratchDocument scratch;
+  rapidjson::Document& document = scratch.document();
   if (resp == nullptr || !ParseJson(content, &document)) return false;
   resp->login_open_userid = StringElements(document, "login_open_userid");
   resp->selected_ticket.clear();

@@ -119,6 +119,57 @@ TEST_F(ChannelTest, NothingIsAcceptedWhileTheMessengerIsGone) {
   EXPECT_EQ(reply.calls, 0);
 }
 
+// The channel remembers the messenger's window between messages; neither
+// a stranger nor a window of a messenger that is gone may pass on the
+// strength of what it remembers, and a restarted messenger is heard.
+TEST_F(ChannelTest, RememberedMessengerLetsNoStrangerThrough) {
+  Reply answered;
+  ASSERT_TRUE(channel_->Request("SELECT_CONTACTS", kRequestContent, Capture(&answered)));
+  ASSERT_EQ(answered.calls, 1) << "a full round trip: the messenger is remembered now";
+
+  Reply reply;
+  const std::int64_t id = PendingRequest(&reply);
+  const std::string answer = AnswerEnvelope(id, "SELECT_CONTACTS", Encrypt(kKey, kContactsReply));
+  auto send_from = [&](HWND sender) {
+    return SendCopyData(channel_->window(), sender, answer.data(), static_cast<DWORD>(answer.size()));
+  };
+  HWND foreign = CreateForeignWindow();
+  if (foreign != nullptr) {
+    EXPECT_EQ(send_from(foreign), FALSE) << "a window of another process";
+    DestroyWindow(foreign);
+  }
+
+  HWND old_ipc = simulator_->ipc_window();
+  HWND old_main = simulator_->main_window();
+  simulator_->Stop();
+  ASSERT_TRUE(simulator_->Start());
+  ASSERT_NE(simulator_->ipc_window(), old_ipc);
+  EXPECT_EQ(send_from(old_ipc), FALSE) << "the remembered window, destroyed";
+  EXPECT_EQ(send_from(old_main), FALSE) << "the old main window, destroyed";
+  EXPECT_EQ(reply.calls, 0);
+  EXPECT_EQ(send_from(simulator_->main_window()), TRUE) << "the restarted messenger, not remembered yet";
+  EXPECT_EQ(reply.calls, 1);
+}
+
+TEST_F(ChannelTest, ProcessIdOfAMessengerThatEndedIsNotTheMessenger) {
+  Reply answered;
+  ASSERT_TRUE(channel_->Request("SELECT_CONTACTS", kRequestContent, Capture(&answered)));
+  ASSERT_EQ(answered.calls, 1);
+  Reply reply;
+  const std::int64_t id = PendingRequest(&reply);
+  const std::string answer = AnswerEnvelope(id, "SELECT_CONTACTS", Encrypt(kKey, kContactsReply));
+  DWORD messenger_process = 0;
+  ASSERT_NE(GetWindowThreadProcessId(simulator_->ipc_window(), &messenger_process), 0u);
+  simulator_->Stop();
+  // Another process that got the ended messenger's id.
+  HWND same_id = CreateWindowOfProcess(messenger_process);
+  if (same_id == nullptr) GTEST_SKIP() << "process ids cannot be chosen here";
+  EXPECT_EQ(SendCopyData(channel_->window(), same_id, answer.data(), static_cast<DWORD>(answer.size())), FALSE);
+  DestroyWindow(same_id);
+  EXPECT_EQ(reply.calls, 0);
+  EXPECT_EQ(channel_->PendingCount(), 1u);
+}
+
 // Token soup: every prefix of the grammar the decoder might trip on. The
 // respids it can produce (0, -1, 700.0, 1.5, strings) never equal a
 // request id, so no callback may run.

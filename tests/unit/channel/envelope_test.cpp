@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "kelvo_sdk/kvapi/json_value.h"
 #include "kelvo_sdk/kvapi/payload_cipher.h"
 
 namespace {
@@ -67,6 +68,45 @@ TEST(BuildEnvelope, RenewalFlagStandsBeforeTheContent) {
 TEST(BuildEnvelope, WithoutKeyTheContentIsSentEmpty) {
   EXPECT_EQ(BuildEnvelope(-5, "a", "SELECT_CONTACTS", R"({"x":1})", "", false),
             R"({"reqid":-5,"app_id":"a","command":"SELECT_CONTACTS","content":""})");
+}
+
+// The envelope is the JSON model's compact text of its members, whatever
+// the strings hold: escapes, bytes above 0x7f, a zero byte cutting a string.
+TEST(BuildEnvelope, SameTextAsTheJsonModelBuildsForAnyStrings) {
+  struct Case {
+    std::int64_t id;
+    std::string app_id;
+    std::string command;
+    std::string content;
+    std::string key;
+    bool renewal;
+    const char* why;
+  };
+  const Case kCases[] = {
+      {1, "app", "SELECT_CONTACTS", R"({"a":1})", kKeyA, false, "encrypted"},
+      {2, "app", "SELECT_CONTACTS", R"({"a":1})", kKeyA, true, "encrypted, renewal on"},
+      {-3, "a\"b\\c\n\x01", "GET_KEYCODE", "q\"\t\x1f\xc3\xa9\xff", kKeyA, true, "escapes and high bytes"},
+      {4, std::string("cut\0off", 7), "PG_JSAPI_TRANSFRER", std::string("x\0y", 3), "", false, "zero bytes"},
+      {INT64_MAX, "", std::string("SELECT_CONTACTS\0tail", 20), "", "", true, "command cut to an encrypted one"},
+      {INT64_MIN, "app", "OTHER", std::string(3000, 'z'), kKeyB, false, "long content"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
+    kvapi::JsonDocument document;
+    auto envelope = document.CreateObject();
+    envelope->SetInt64("reqid", c.id);
+    envelope->SetString("app_id", c.app_id);
+    envelope->SetString("command", c.command);
+    if (kvapi::IsPlainCommand(c.command)) {
+      envelope->SetString("content", c.content);
+    } else {
+      if (c.renewal) envelope->SetBool("auto_renew_sk", true);
+      std::string encrypted;
+      if (!kvapi::PayloadCipher(c.key).Encrypt(c.content, &encrypted)) encrypted.clear();
+      envelope->SetString("content", encrypted);
+    }
+    EXPECT_EQ(BuildEnvelope(c.id, c.app_id, c.command, c.content, c.key, c.renewal), kvapi::ToString(envelope));
+  }
 }
 
 TEST(SessionKeys, PreviousKeyDecryptsAfterOneRotationNotAfterTwo) {

@@ -185,4 +185,30 @@ TEST_F(JsonReader, DeepNestingCostsNoStack) {
   }
 }
 
+// A scratch document starts in its inline pool and moves on to heap chunks
+// for texts that do not fit; either way the values read back whole, and a
+// reused scratch document keeps nothing of the text before.
+TEST(JsonScratchDocument, ParsesTextsBeyondItsInlinePoolAndCanBeReused) {
+  std::string large = R"({"ids":[)";
+  for (int i = 0; i < 500; ++i) large += (i == 0 ? "" : ",") + R"("id-)"s + std::to_string(i) + R"(-padded-past-short")";
+  large += R"(],"n":7})";
+  ASSERT_GT(large.size(), 4 * kvapi::kJsonScratchBytes);
+
+  kvapi::JsonScratchDocument scratch;
+  for (const std::string* text : {&large, &large}) {
+    ASSERT_TRUE(kvapi::ParseJson(*text, &scratch.document()));
+    const rapidjson::Value* ids = nullptr;
+    ASSERT_TRUE(kvapi::GetJsonArray(scratch.document(), "ids", &ids));
+    ASSERT_EQ(ids->Size(), 500u);
+    EXPECT_STREQ((*ids)[499].GetString(), "id-499-padded-past-short");
+  }
+  ASSERT_TRUE(kvapi::ParseJson(R"({"small":"x"})", &scratch.document()));
+  EXPECT_FALSE(scratch.document().HasMember("ids"));
+  std::string small;
+  EXPECT_TRUE(kvapi::GetJsonString(scratch.document(), "small", &small));
+  EXPECT_EQ(small, "x");
+  EXPECT_FALSE(kvapi::ParseJson("[1]", &scratch.document()));
+  EXPECT_FALSE(scratch.document().IsObject());
+}
+
 }  // namespace

@@ -30,6 +30,9 @@ void PumpPending();
 // A top-level window owned by a process other than the messenger's, or null
 // where this process cannot have one (Windows: use a second process).
 HWND CreateForeignWindow();
+// A top-level window of a process that has the id `process_id` (a process
+// that got the id of one that ended), or null where this cannot be arranged.
+HWND CreateWindowOfProcess(DWORD process_id);
 // Makes CreateWindowExW fail; false where that cannot be arranged.
 bool SetFailCreateWindow(bool fail);
 // Makes RegisterClassExW fail; false where that cannot be arranged.

@@ -12,8 +12,10 @@ constexpr wchar_t kForeignClass[] = L"ChannelTest.Foreign";
 
 void ResetWindowSystem() { win32_standin::ResetKeepingClasses(); }
 
-HWND CreateForeignWindow() {
-  win32_standin::ScopedProcess process(kForeignProcessId);
+HWND CreateForeignWindow() { return CreateWindowOfProcess(kForeignProcessId); }
+
+HWND CreateWindowOfProcess(DWORD process_id) {
+  win32_standin::ScopedProcess process(process_id);
   WNDCLASSEXW window_class = {};
   window_class.cbSize = sizeof(WNDCLASSEXW);
   window_class.lpfnWndProc = &DefWindowProcW;

@@ -11,6 +11,8 @@ void ResetWindowSystem() { messenger_sim::EndSimulatorProcess(); }
 // is covered across processes by the integration test.
 HWND CreateForeignWindow() { return nullptr; }
 
+HWND CreateWindowOfProcess(DWORD) { return nullptr; }
+
 bool SetFailCreateWindow(bool) { return false; }
 
 bool SetFailRegisterClass(bool) { return false; }
