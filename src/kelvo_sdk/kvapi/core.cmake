@@ -12,3 +12,7 @@ target_link_libraries(kvapi_core
   PRIVATE kelvo_warnings)
 # Linked whole into the shared library.
 set_target_properties(kvapi_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
+# The AES tables are computed at compile time; clang's default constexpr
+# step limit is too low for the S-box inversion.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/aes256_portable.cpp PROPERTIES
+  COMPILE_OPTIONS "$<$<CXX_COMPILER_ID:Clang>:-fconstexpr-steps=100000000>")

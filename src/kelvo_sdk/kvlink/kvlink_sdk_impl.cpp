@@ -55,12 +55,18 @@ void Guarded(const char* function, Body&& body) noexcept {
   }
 }
 
-// The ticket-update event for the log, with the ticket itself redacted. A
-// value that is not a map is redacted whole: it may be a bare ticket.
+// The ticket-update event for the log, with the ticket and any other secret
+// the host put beside it redacted. A value that is not a map is redacted
+// whole: it may be a bare ticket.
 std::string RenderWithTicketRedacted(const Variant& param) {
   if (!param.IsMap()) return RedactSecret(framework::VariantToString(&param));
   Variant shown(param);
-  if (shown.Has(kTicketKey)) shown[kTicketKey] = Variant(RedactSecret(param.GetString(kTicketKey)));
+  for (const char* key : {kTicketKey, "sdk_code", "session_key", "auth_code", "code"}) {
+    if (!shown.Has(key)) continue;
+    Variant& member = shown[key];
+    const std::string text = member.IsString() ? param.GetString(key) : framework::VariantToString(&member);
+    member = Variant(RedactSecret(text));
+  }
   return framework::VariantToString(&shown);
 }
 

@@ -32,6 +32,7 @@ KVLinkSdkImpl* KVLinkSdkImpl::GetInstance() {
 KVLinkSdkImpl::KVLinkSdkImpl() { SubscribeToLinkChannel(); }
 
 KVLinkSdkImpl::~KVLinkSdkImpl() {
+  alive_.reset();
   if (this == g_routed_target.load() || this == g_process_instance.load()) {
     g_result_target_destroyed.store(true);
   }
@@ -51,17 +52,20 @@ void KVLinkSdkImpl::SubscribeToLinkChannel() {
   const std::int64_t owner = OwnerKey();
   using Handler = framework::ChannelHandler;
   using base::variant::Variant;
+  using Event = void (KVLinkSdkImpl::*)(const Variant*);
+  std::weak_ptr<KVLinkSdkImpl*> alive = alive_;
+  auto bind = [alive](Event event) {
+    return new Handler([alive, event](const Variant* param) {
+      if (auto self = alive.lock()) ((**self).*event)(param);
+    });
+  };
   // The factory that constructs the bridge cannot fail: a subscription that
   // cannot be made costs its events, not the host a thrown exception.
   try {
-    channel->Subscribe(kEventSdkCodeUpdate, owner,
-                       new Handler([this](const Variant* param) { OnEventSdkCodeUpdateEvent(param); }));
-    channel->Subscribe(kEventSdkInit, owner,
-                       new Handler([this](const Variant* param) { OnEventSdkInitEvent(param); }));
-    channel->Subscribe(kEventSdkStop, owner,
-                       new Handler([this](const Variant* param) { OnEventSdkStopEvent(param); }));
-    channel->Subscribe(kEventSdkTicketUpdate, owner,
-                       new Handler([this](const Variant* param) { OnEventSdkTicketUpdateEvent(param); }));
+    channel->Subscribe(kEventSdkCodeUpdate, owner, bind(&KVLinkSdkImpl::OnEventSdkCodeUpdateEvent));
+    channel->Subscribe(kEventSdkInit, owner, bind(&KVLinkSdkImpl::OnEventSdkInitEvent));
+    channel->Subscribe(kEventSdkStop, owner, bind(&KVLinkSdkImpl::OnEventSdkStopEvent));
+    channel->Subscribe(kEventSdkTicketUpdate, owner, bind(&KVLinkSdkImpl::OnEventSdkTicketUpdateEvent));
   } catch (...) {
   }
 }

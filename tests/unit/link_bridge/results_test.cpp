@@ -50,6 +50,20 @@ TEST_F(LinkBridgeTest, SdkCodesAndTicketsNeverReachTheHostLog) {
   EXPECT_EQ(CallsOf(LinkOp::kGetUserInfoViews)[0].text, std::string(kTicket));
 }
 
+TEST_F(LinkBridgeTest, OtherSecretsBesideTheTicketAreRedactedToo) {
+  Variant ticket(VariantType::kMap);
+  ticket["ticket"] = Variant(kTicket);
+  ticket["sdk_code"] = Variant(kSdkCode);
+  ticket["user"] = Variant("u1");
+  host_control::PostLinkEvent(KVLinkSdkImpl::kEventSdkTicketUpdate, &ticket);
+  const auto lines = host_control::LogLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].message.find(kSdkCode), std::string::npos) << lines[0].message;
+  EXPECT_EQ(lines[0].message.find(kTicket), std::string::npos) << lines[0].message;
+  EXPECT_NE(lines[0].message.find(RedactSecret(kSdkCode)), std::string::npos) << lines[0].message;
+  EXPECT_NE(lines[0].message.find("\"user\":\"u1\""), std::string::npos) << lines[0].message;
+}
+
 TEST_F(LinkBridgeTest, LinesCarryTheBridgeSourceFileAndAnEmptyTag) {
   bridge_->InitSDK("a", "b", "c", 1.0f);
   const auto lines = host_control::LogLines();
