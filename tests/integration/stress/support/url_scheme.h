@@ -1,0 +1,12 @@
+#pragma once
+
+// Whether opening a "kelvo:" URL starts anything. The stress and fault
+// tests need a launch that fails (the messenger is not installed), and on
+// Windows the scheme lives in the registry shared by every test.
+
+namespace reliability {
+
+// Removes the "kelvo" scheme's handler; true when none is left.
+bool UnregisterKelvoScheme();
+
+}  // namespace reliability
