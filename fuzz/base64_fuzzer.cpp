@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kelvo_sdk/kvapi/base64.h"
+#include "kelvo_sdk/cipher/base64.h"
 #include "support/fuzz_check.h"
 
 namespace {

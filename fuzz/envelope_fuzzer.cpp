@@ -26,12 +26,12 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "kelvo_sdk/kvapi/client_impl.h"
-#include "kelvo_sdk/kvapi/client_ipc.h"
-#include "kelvo_sdk/kvapi/commands.h"
-#include "kelvo_sdk/kvapi/envelope.h"
-#include "kelvo_sdk/kvapi/json_reader.h"
-#include "kelvo_sdk/kvapi/payload_cipher.h"
+#include "kelvo_sdk/client/client_impl.h"
+#include "kelvo_sdk/channel/client_ipc.h"
+#include "kelvo_sdk/channel/commands.h"
+#include "kelvo_sdk/channel/envelope.h"
+#include "kelvo_sdk/json/json_reader.h"
+#include "kelvo_sdk/cipher/payload_cipher.h"
 #include "support/fake_peer.h"
 #include "support/fuzz_check.h"
 

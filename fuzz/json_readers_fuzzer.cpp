@@ -12,8 +12,8 @@
 
 #include <rapidjson/document.h>
 
-#include "kelvo_sdk/kvapi/json_reader.h"
-#include "kelvo_sdk/kvapi/json_value.h"
+#include "kelvo_sdk/json/json_reader.h"
+#include "kelvo_sdk/json/json_value.h"
 #include "support/fuzz_check.h"
 
 namespace {

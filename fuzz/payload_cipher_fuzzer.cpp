@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
-#include "kelvo_sdk/kvapi/aes256.h"
-#include "kelvo_sdk/kvapi/base64.h"
-#include "kelvo_sdk/kvapi/payload_cipher.h"
+#include "kelvo_sdk/cipher/aes256.h"
+#include "kelvo_sdk/cipher/base64.h"
+#include "kelvo_sdk/cipher/payload_cipher.h"
 #include "support/fuzz_check.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include <rapidjson/document.h>
 
-#include "kelvo_sdk/kvapi/json_reader.h"
-#include "kelvo_sdk/kvapi/reply_parsers.h"
+#include "kelvo_sdk/json/json_reader.h"
+#include "kelvo_sdk/client/reply_parsers.h"
 #include "support/fuzz_check.h"
 
 namespace {

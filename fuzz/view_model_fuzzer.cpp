@@ -15,8 +15,8 @@
 
 #include <win32_standin/control.h>
 
-#include "kelvo_sdk/common/host_ids.h"
-#include "kelvo_sdk/common/kelvo_sdk_instance.h"
+#include "kelvo_sdk/host_bridge/host_ids.h"
+#include "kelvo_sdk/host_bridge/kelvo_sdk_instance.h"
 #include "messenger_sim/auth_service.h"
 #include "messenger_sim/simulator.h"
 #include "messenger_sim/url_scheme.h"

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "kelvo_sdk/kvapi/aes256.h"
-#include "kelvo_sdk/kvapi/base64.h"
-#include "kelvo_sdk/kvapi/commands.h"
-#include "kelvo_sdk/kvapi/envelope.h"
-#include "kelvo_sdk/kvapi/json_value.h"
-#include "kelvo_sdk/kvapi/payload_cipher.h"
-#include "kelvo_sdk/kvapi/request_content.h"
+#include "kelvo_sdk/cipher/aes256.h"
+#include "kelvo_sdk/cipher/base64.h"
+#include "kelvo_sdk/channel/commands.h"
+#include "kelvo_sdk/channel/envelope.h"
+#include "kelvo_sdk/json/json_value.h"
+#include "kelvo_sdk/cipher/payload_cipher.h"
+#include "kelvo_sdk/client/request_content.h"
 #include "messenger_sim/contact_directory.h"
 
 namespace kelvo_bench {

@@ -12,7 +12,7 @@
 
 #include "../common/typical_message.h"
 #include "bench_registry.h"
-#include "kelvo_sdk/kvapi/aes256.h"
+#include "kelvo_sdk/cipher/aes256.h"
 #include "openssl_support.h"
 
 namespace kelvo_bench {

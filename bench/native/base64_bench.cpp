@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench_registry.h"
-#include "kelvo_sdk/kvapi/base64.h"
+#include "kelvo_sdk/cipher/base64.h"
 
 namespace kelvo_bench {
 namespace {

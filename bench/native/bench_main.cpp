@@ -13,7 +13,7 @@
 #include <string>
 
 #include "bench_registry.h"
-#include "kelvo_sdk/kvapi/aes256.h"
+#include "kelvo_sdk/cipher/aes256.h"
 #include "openssl_support.h"
 
 namespace {

@@ -13,10 +13,10 @@
 
 #include "../common/typical_message.h"
 #include "bench_registry.h"
-#include "kelvo_sdk/kvapi/aes256.h"
-#include "kelvo_sdk/kvapi/envelope.h"
-#include "kelvo_sdk/kvapi/reply_parsers.h"
-#include "kelvo_sdk/kvapi/request_content.h"
+#include "kelvo_sdk/cipher/aes256.h"
+#include "kelvo_sdk/channel/envelope.h"
+#include "kelvo_sdk/client/reply_parsers.h"
+#include "kelvo_sdk/client/request_content.h"
 #include "reference_codec.h"
 
 namespace kelvo_bench {

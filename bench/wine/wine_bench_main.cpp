@@ -24,11 +24,11 @@
 
 #include "../common/copydata_window.h"
 #include "../common/typical_message.h"
-#include "kelvo_sdk/kvapi/aes256.h"
-#include "kelvo_sdk/kvapi/client_ipc.h"
-#include "kelvo_sdk/kvapi/commands.h"
-#include "kelvo_sdk/kvapi/envelope.h"
-#include "kelvo_sdk/kvapi/request_content.h"
+#include "kelvo_sdk/cipher/aes256.h"
+#include "kelvo_sdk/channel/client_ipc.h"
+#include "kelvo_sdk/channel/commands.h"
+#include "kelvo_sdk/channel/envelope.h"
+#include "kelvo_sdk/client/request_content.h"
 #include "messenger_sim/simulator.h"
 #include "simulator_process.h"
 

@@ -21,8 +21,8 @@
 #include <rapidjson/writer.h>
 #include <win32_standin/control.h>
 
-#include "kelvo_sdk/kvapi/client_impl.h"
-#include "kelvo_sdk/kvapi/payload_cipher.h"
+#include "kelvo_sdk/client/client_impl.h"
+#include "kelvo_sdk/cipher/payload_cipher.h"
 #include "messenger_sim/auth_service.h"
 #include "messenger_sim/script.h"
 #include "messenger_sim/simulator.h"

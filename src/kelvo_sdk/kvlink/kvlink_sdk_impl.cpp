@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "framework/variant_to_string.h"
-#include "kelvo_sdk/host/log_writer.h"
-#include "kelvo_sdk/host/redact.h"
+#include "kelvo_sdk/log/log_writer.h"
+#include "kelvo_sdk/log/redact.h"
 #include "kelvo_sdk/kvlink/link_channel.h"
 #include "util/stringhelp.h"
 

@@ -1,8 +1,8 @@
 #include "kelvo_sdk/module/unload.h"
 
-#include "kelvo_sdk/common/kelvo_sdk_instance.h"
-#include "kelvo_sdk/kvapi/client_ipc.h"
-#include "kelvo_sdk/kvapi/shared_wrapper.h"
+#include "kelvo_sdk/host_bridge/kelvo_sdk_instance.h"
+#include "kelvo_sdk/channel/client_ipc.h"
+#include "kelvo_sdk/client/shared_wrapper.h"
 
 namespace kelvo_module {
 

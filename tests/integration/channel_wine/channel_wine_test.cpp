@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "kelvo_sdk/kvapi/client_ipc.h"
-#include "kelvo_sdk/kvapi/payload_cipher.h"
+#include "kelvo_sdk/channel/client_ipc.h"
+#include "kelvo_sdk/cipher/payload_cipher.h"
 #include "messenger_sim/auth_service.h"
 #include "messenger_sim/control_client.h"
 #include "messenger_sim/url_scheme.h"

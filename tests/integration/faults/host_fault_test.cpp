@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/variant/variant.h"
-#include "kelvo_sdk/common/host_ids.h"
-#include "kelvo_sdk/common/kelvo_sdk_instance.h"
+#include "kelvo_sdk/host_bridge/host_ids.h"
+#include "kelvo_sdk/host_bridge/kelvo_sdk_instance.h"
 #include "kelvo_sdk/kvlink/kvlink_sdk_impl.h"
 #include "kvlink/kvlink_control.h"
 #include "nrtimer/nr_timer_control.h"

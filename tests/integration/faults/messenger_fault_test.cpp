@@ -16,10 +16,10 @@
 
 #include <shellapi.h>
 
-#include "kelvo_sdk/kvapi/client.h"
-#include "kelvo_sdk/kvapi/client_impl.h"
-#include "kelvo_sdk/kvapi/client_ipc.h"
-#include "kelvo_sdk/kvapi/commands.h"
+#include "kelvo_sdk/client/client.h"
+#include "kelvo_sdk/client/client_impl.h"
+#include "kelvo_sdk/channel/client_ipc.h"
+#include "kelvo_sdk/channel/commands.h"
 #include "messenger_sim/auth_service.h"
 #include "support/messenger_process.h"
 

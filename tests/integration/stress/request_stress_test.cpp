@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "kelvo_sdk/kvapi/client.h"
-#include "kelvo_sdk/kvapi/client_impl.h"
-#include "kelvo_sdk/kvapi/client_ipc.h"
+#include "kelvo_sdk/client/client.h"
+#include "kelvo_sdk/client/client_impl.h"
+#include "kelvo_sdk/channel/client_ipc.h"
 #include "stress_fixture.h"
 
 namespace reliability {

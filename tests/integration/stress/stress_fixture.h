@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "kelvo_sdk/kvapi/client.h"
-#include "kelvo_sdk/kvapi/client_impl.h"
-#include "kelvo_sdk/kvapi/commands.h"
+#include "kelvo_sdk/client/client.h"
+#include "kelvo_sdk/client/client_impl.h"
+#include "kelvo_sdk/channel/commands.h"
 #include "support/holding_peer.h"
 #include "support/memory_probe.h"
 #include "support/url_scheme.h"

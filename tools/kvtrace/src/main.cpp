@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "binary_stdio.h"
-#include "kelvo_sdk/kvapi/payload_cipher.h"
+#include "kelvo_sdk/cipher/payload_cipher.h"
 #include "messenger_sim/auth_service.h"
 #include "recording.h"
 #include "trace.h"

@@ -6,9 +6,9 @@
 
 #include <rapidjson/document.h>
 
-#include "kelvo_sdk/kvapi/commands.h"
-#include "kelvo_sdk/kvapi/envelope.h"
-#include "kelvo_sdk/kvapi/json_reader.h"
+#include "kelvo_sdk/channel/commands.h"
+#include "kelvo_sdk/channel/envelope.h"
+#include "kelvo_sdk/json/json_reader.h"
 #include "pretty_json.h"
 
 namespace kvtrace {

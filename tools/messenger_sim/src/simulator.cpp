@@ -5,7 +5,7 @@
 
 #include <rapidjson/document.h>
 
-#include "kelvo_sdk/kvapi/json_reader.h"
+#include "kelvo_sdk/json/json_reader.h"
 #include "messenger_sim/auth_service.h"
 #include "process_scope.h"
 #include "wire.h"

@@ -4,8 +4,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "kelvo_sdk/kvapi/json_reader.h"
-#include "kelvo_sdk/kvapi/payload_cipher.h"
+#include "kelvo_sdk/json/json_reader.h"
+#include "kelvo_sdk/cipher/payload_cipher.h"
 
 namespace messenger_sim {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <rapidjson/document.h>
 
-#include "kelvo_sdk/kvapi/commands.h"
-#include "kelvo_sdk/kvapi/envelope.h"
-#include "kelvo_sdk/kvapi/json_value.h"
-#include "kelvo_sdk/kvapi/payload_cipher.h"
+#include "kelvo_sdk/channel/commands.h"
+#include "kelvo_sdk/channel/envelope.h"
+#include "kelvo_sdk/json/json_value.h"
+#include "kelvo_sdk/cipher/payload_cipher.h"
 
 namespace reliability {
 namespace {

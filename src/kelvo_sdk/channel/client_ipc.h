@@ -1,0 +1,103 @@
+#pragma once
+
+// The library's end of the window-message conversation with the messenger:
+// a message-only window that receives answers as WM_COPYDATA, the table of
+// requests waiting for them, the session keys and the launch by URL.
+//
+// Single-threaded: every operation, the window procedure and every callback
+// run on the thread that constructed the channel. Callbacks can run inside
+// Request (SendMessageW delivers the answer re-entrantly) and may destroy
+// the channel's last shared owner; the channel keeps itself alive meanwhile.
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "kelvo_sdk/channel/envelope.h"
+#include "kelvo_sdk/kvapi/types.h"
+
+namespace kvapi {
+
+using ResponseCallback = std::function<void(Status, const std::string&)>;
+using PushHandler = std::function<void(const std::string&)>;
+
+class ClientIpc : public std::enable_shared_from_this<ClientIpc> {
+ public:
+  class Delegate {
+   public:
+    // The messenger renewed the session key (only with the renewal switch on).
+    virtual void OnSessionKeyDidUpdate() = 0;
+    virtual ~Delegate();
+  };
+
+  ClientIpc();
+  ~ClientIpc();
+  ClientIpc(const ClientIpc&) = delete;
+  ClientIpc& operator=(const ClientIpc&) = delete;
+
+  void SetDelegate(Delegate* delegate);
+
+  // Whether the messenger's IPC window or its main window exists.
+  static bool IsPeerRunning();
+  // Unregisters the channel's window class when no channel window is left,
+  // so that the library can be unloaded and loaded again in one process.
+  static void ReleaseWindowClass();
+
+  // Sends a request; its answer reaches `callback` once at most, possibly
+  // before Request returns. False when nothing could be sent (no entry stays).
+  bool Request(const std::string& command, const std::string& content, ResponseCallback callback);
+  // Builds the envelope and delivers it to the messenger's IPC window.
+  bool Send(std::int64_t request_id, const std::string& command, const std::string& content);
+  // Keeps `handler` for the messenger's announcement and opens its URL.
+  bool Launch(const std::string& command, PushHandler handler, ClientDelegate* delegate);
+  // Decodes one received envelope and routes it.
+  void OnMessage(const std::string& envelope);
+
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+  bool HasSessionKey() const;
+  void SetSessionKey(const std::string& key);
+  void SetAppId(const std::string& app_id);
+
+  static bool DecryptWithKey(const std::string& key, const std::string& encoded, std::string* plaintext);
+  bool DecryptWithSessionKeys(const std::string& encoded, std::string* plaintext) const;
+  std::string ExtractNewSessionKey(const std::string& encoded) const;
+
+  // Diagnostics.
+  std::size_t PendingCount() const { return pending_.size(); }
+  HWND window() const { return window_; }
+  // Off by default; nothing in the library turns it on.
+  void SetRenewalSwitch(bool on) { renewal_switch_ = on; }
+
+ private:
+  // Send's work once the messenger's IPC window `peer` is known.
+  bool SendTo(HWND peer, std::int64_t request_id, const std::string& command, const std::string& content);
+  // Whether `sender` belongs to the process that owns the messenger's IPC
+  // window: answered from the remembered peer when it still holds, by a
+  // fresh lookup otherwise.
+  bool IsFromPeer(HWND sender);
+  // Remembers `peer` and its process; forgets when that cannot be read.
+  void RememberPeer(HWND peer);
+  void Route(DecodedEnvelope decoded);
+  void RenewSessionKey(const std::string& new_sk_content);
+
+  HWND window_ = nullptr;
+  SessionKeys keys_;
+  std::map<std::int64_t, ResponseCallback> pending_;
+  PushHandler push_handler_;
+  bool renewal_switch_ = false;
+  Delegate* delegate_ = nullptr;
+  std::string app_id_;
+  // The messenger's IPC window as last found, and the process owning it
+  // (0: none remembered). Every lookup of the window is a round trip to the
+  // window system, so the sender check starts from this.
+  HWND peer_window_ = nullptr;
+  DWORD peer_process_ = 0;
+};
+
+}  // namespace kvapi

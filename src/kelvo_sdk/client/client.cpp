@@ -1,0 +1,32 @@
+#include "kelvo_sdk/client/client.h"
+
+#include "kelvo_sdk/client/client_impl.h"
+
+namespace kvapi {
+
+Client::Client(ClientDelegate* delegate) : impl(std::make_shared<ClientImpl>(delegate)) {}
+
+Client::~Client() = default;
+
+void Client::Init(const Config& config) { impl->Init(config); }
+
+void Client::SetSessionKey(const std::string& session_key) { impl->SetSessionKey(session_key); }
+
+void Client::SelectContact(const Config& config,
+                           const std::function<void(Status, const std::vector<ContactNode>&)>& callback) {
+  impl->SelectContact(config, callback);
+}
+
+void Client::KVKSelectPrivilegedContact(const KVKSelectPrivilegedContactReq& request,
+                                        const std::function<void(KVKSelectPrivilegedContactResp&)>& callback) {
+  impl->SelectPrivilegedContact(request, callback);
+}
+
+void Client::KVKSelectUserDialTicketReq(const kvapi::KVKSelectUserDialTicketReq& request,
+                                        const std::function<void(KVKSelectUserDialTicketResp&)>& callback) {
+  impl->SelectUserDialTicket(request, callback);
+}
+
+void Client::DetachDelegate(const ClientDelegate* delegate) { impl->DetachDelegate(delegate); }
+
+}  // namespace kvapi

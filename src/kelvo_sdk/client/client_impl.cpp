@@ -1,0 +1,196 @@
+#include "kelvo_sdk/client/client_impl.h"
+
+#include <utility>
+
+#include "kelvo_sdk/channel/commands.h"
+#include "kelvo_sdk/support/guarded_call.h"
+#include "kelvo_sdk/client/reply_parsers.h"
+#include "kelvo_sdk/client/request_content.h"
+#include "kelvo_sdk/client/unix_time.h"
+
+namespace kvapi {
+namespace {
+
+using WeakClient = std::weak_ptr<ClientImpl>;
+
+Status NoSessionKeyStatus() {
+  Status status;
+  status.error_code = kStatusNoSessionKey;
+  return status;
+}
+
+// A Resp record carrying the exchange's status in its 32-bit fields.
+template <typename Resp>
+Resp RespFromStatus(const Status& status) {
+  Resp resp;
+  resp.error_code = NarrowErrorCode(status.error_code);
+  resp.error_message = status.error_message;
+  return resp;
+}
+
+void OnContactsReply(const WeakClient& weak, const Status& status, const std::string& content,
+                     const ClientImpl::ContactsCallback& callback) {
+  if (weak.expired()) return;
+  std::vector<ContactNode> contacts;
+  if (status.error_code == 0 && !ParseSelectContactsReply(content, &contacts)) return;
+  CallIfSet(callback, status, contacts);
+}
+
+void OnPrivilegedContactReply(const WeakClient& weak, const Status& status, const std::string& content,
+                              const ClientImpl::PrivilegedContactCallback& callback) {
+  if (weak.expired()) return;
+  auto resp = RespFromStatus<KVKSelectPrivilegedContactResp>(status);
+  if (status.error_code == 0 && !ParseSelectPrivilegedContactReply(content, &resp)) return;
+  CallIfSet(callback, resp);
+}
+
+void OnUserDialTicketReply(const WeakClient& weak, const Status& status, const std::string& content,
+                           const ClientImpl::UserDialTicketCallback& callback) {
+  if (weak.expired()) return;
+  auto resp = RespFromStatus<KVKSelectUserDialTicketResp>(status);
+  if (status.error_code == 0 && !ParseSelectUserDialTicketReply(content, &resp)) return;
+  CallIfSet(callback, resp);
+}
+
+}  // namespace
+
+ClientImpl::ClientImpl(ClientDelegate* delegate) : ipc(std::make_shared<ClientIpc>()), delegate(delegate) {
+  ipc->SetDelegate(this);
+}
+
+ClientImpl::~ClientImpl() {
+  // The channel can outlive us for the rest of a dispatch it is running.
+  ipc->SetDelegate(nullptr);
+}
+
+void ClientImpl::Init(const Config& new_config) {
+  if (delegate == nullptr) return;
+  config = new_config;
+  ipc->SetAppId(config.appid);
+  WeakClient weak = weak_from_this();
+  RequestKeyCode([weak](Status status, const std::string& code) {
+    if (auto self = weak.lock()) self->OnKeyCode(std::move(status), code);
+  });
+}
+
+void ClientImpl::SetSessionKey(const std::string& session_key) { ipc->SetSessionKey(session_key); }
+
+void ClientImpl::RequestKeyCode(const KeyCodeCompletion& completion) {
+  WeakClient weak = weak_from_this();
+  if (!ClientIpc::IsPeerRunning()) {
+    LaunchThenRetry([weak, completion](const std::string&) {
+      auto self = weak.lock();
+      if (!self) return;
+      // Running again may launch again, which replaces this very handler.
+      const KeyCodeCompletion held = completion;
+      self->RequestKeyCode(held);
+    });
+    return;
+  }
+  ipc->Request(kCommandGetKeyCode, BuildKeyCodeContent(config),
+               [weak, completion](Status status, const std::string& content) {
+                 if (auto self = weak.lock()) self->OnKeyCodeReply(status, content, completion);
+               });
+}
+
+void ClientImpl::OnKeyCodeReply(const Status& status, const std::string& content,
+                                const KeyCodeCompletion& completion) {
+  if (status.error_code != 0) {
+    if (completion) completion(status, std::string());
+    return;
+  }
+  KeyCodeReply reply;
+  if (!ParseKeyCodeReply(content, &reply)) return;
+  keycode_expire_time = reply.expire_time;
+  if (completion) completion(status, reply.code);
+}
+
+void ClientImpl::OnKeyCode(Status status, const std::string& code) {
+  if (delegate == nullptr) return;
+  delegate->FetchSession(code, status, MakeUserCheck());
+}
+
+ClientImpl::UserCheck ClientImpl::MakeUserCheck() {
+  WeakClient weak = weak_from_this();
+  return [weak](const std::string& open_userid) {
+    auto self = weak.lock();
+    return self != nullptr && open_userid == self->config.open_userid;
+  };
+}
+
+void ClientImpl::OnSessionKeyDidUpdate() {
+  if (delegate != nullptr) delegate->OnSessionKeyDidUpdate();
+}
+
+void ClientImpl::DetachDelegate(const ClientDelegate* owner) {
+  if (delegate == owner) delegate = nullptr;
+}
+
+void ClientImpl::LaunchThenRetry(PushHandler retry) {
+  ipc->Launch(kCommandSchemaSelectContacts, std::move(retry), delegate);
+}
+
+template <typename Input, typename Callback, typename BuildContent, typename OnReply>
+void ClientImpl::SendOrLaunch(const char* command, const Input& input, const Callback& callback,
+                              void (ClientImpl::*operation)(const Input&, const Callback&),
+                              BuildContent build_content, OnReply on_reply) {
+  WeakClient weak = weak_from_this();
+  if (!ClientIpc::IsPeerRunning()) {
+    LaunchThenRetry([weak, input, callback, operation](const std::string&) {
+      auto self = weak.lock();
+      if (!self) return;
+      // Running again may launch again, which replaces this very handler.
+      const Input held_input = input;
+      const Callback held_callback = callback;
+      ((*self).*operation)(held_input, held_callback);
+    });
+    return;
+  }
+  ipc->Request(command, build_content(input), [weak, callback, on_reply](Status status, const std::string& content) {
+    on_reply(weak, status, content, callback);
+  });
+}
+
+void ClientImpl::SelectContact(const Config& input, const ContactsCallback& callback) {
+  if (!ipc->HasSessionKey()) {
+    CallIfSet(callback, NoSessionKeyStatus(), std::vector<ContactNode>());
+    return;
+  }
+  // The content comes from the stored configuration; the argument only
+  // travels with a retry.
+  SendOrLaunch(
+      kCommandSelectContacts, input, callback, &ClientImpl::SelectContact,
+      [this](const Config&) { return BuildSelectContactsContent(config, CurrentUnixTime()); }, &OnContactsReply);
+}
+
+void ClientImpl::SelectPrivilegedContact(const KVKSelectPrivilegedContactReq& input,
+                                         const PrivilegedContactCallback& callback) {
+  if (!ipc->HasSessionKey()) {
+    auto resp = RespFromStatus<KVKSelectPrivilegedContactResp>(NoSessionKeyStatus());
+    CallIfSet(callback, resp);
+    return;
+  }
+  SendOrLaunch(
+      kCommandSelectPrivilegedContacts, input, callback, &ClientImpl::SelectPrivilegedContact,
+      [this](const KVKSelectPrivilegedContactReq& request) {
+        return BuildSelectPrivilegedContactContent(config, request, CurrentUnixTime());
+      },
+      &OnPrivilegedContactReply);
+}
+
+void ClientImpl::SelectUserDialTicket(const KVKSelectUserDialTicketReq& input,
+                                      const UserDialTicketCallback& callback) {
+  if (!ipc->HasSessionKey()) {
+    auto resp = RespFromStatus<KVKSelectUserDialTicketResp>(NoSessionKeyStatus());
+    CallIfSet(callback, resp);
+    return;
+  }
+  SendOrLaunch(
+      kCommandSelectUserDialTicket, input, callback, &ClientImpl::SelectUserDialTicket,
+      [this](const KVKSelectUserDialTicketReq& request) {
+        return BuildSelectUserDialTicketContent(config, request, CurrentUnixTime());
+      },
+      &OnUserDialTicketReply);
+}
+
+}  // namespace kvapi
