@@ -1,14 +1,17 @@
 # One C++ runtime for every module: the library, the stand-ins and the
 # executables share libstdc++-6.dll, libgcc_s_dw2-1.dll and libwinpthread-1.dll,
-# copied beside the binaries so that Wine finds them.
+# copied beside the binaries so that Wine finds them. The compiler says where
+# its own runtime lives, whatever its version.
 add_link_options(-shared-libgcc)
-set(KELVO_MINGW_RUNTIME_DLLS
-  /usr/lib/gcc/i686-w64-mingw32/12-posix/libstdc++-6.dll
-  /usr/lib/gcc/i686-w64-mingw32/12-posix/libgcc_s_dw2-1.dll
-  /usr/i686-w64-mingw32/lib/libwinpthread-1.dll)
-foreach(dll ${KELVO_MINGW_RUNTIME_DLLS})
-  if(NOT EXISTS ${dll})
-    message(FATAL_ERROR "mingw runtime ${dll} not found; run scripts/setup")
+set(KELVO_MINGW_RUNTIME_DLLS)
+foreach(name libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${name}
+    OUTPUT_VARIABLE dll OUTPUT_STRIP_TRAILING_WHITESPACE)
+  # Without the file, the compiler echoes the bare name back.
+  if(NOT IS_ABSOLUTE "${dll}" OR NOT EXISTS "${dll}")
+    message(FATAL_ERROR "mingw runtime ${name} not found by ${CMAKE_CXX_COMPILER}; run scripts/setup")
   endif()
+  get_filename_component(dll "${dll}" REALPATH)
+  list(APPEND KELVO_MINGW_RUNTIME_DLLS "${dll}")
 endforeach()
 file(COPY ${KELVO_MINGW_RUNTIME_DLLS} DESTINATION ${CMAKE_BINARY_DIR}/bin)
