@@ -11,7 +11,7 @@
 namespace {
 
 TEST(CHostAuthStandIn, MakesTheSimulatorsSessionKeys) {
-  for (const std::string code :
+  for (const std::string& code :
        {std::string(), std::string("kc0123456789abcdef"), messenger_sim::AuthService::KeyCodeFor("app-kv", "ou-alice"),
         std::string("\xc3\xa9\xff-utf8-and-high-bytes")}) {
     SCOPED_TRACE(code);
