@@ -140,6 +140,7 @@ TEST_F(CClientFlowTest, AMessengerThatIsDownIsLaunchedAndTheKeyCodeFollowsItsAnn
   EXPECT_EQ(log.launches, 1);
   EXPECT_TRUE(log.key_codes.empty());
 
+  client_test::PumpPending();  // the launch itself
   ASSERT_TRUE(sim.Start());
   ASSERT_TRUE(sim.Announce());
   ASSERT_TRUE(PumpUntil([&] { return !log.key_codes.empty(); }));
