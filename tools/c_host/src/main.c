@@ -1,7 +1,8 @@
 /* c_host: a host written in C that drives kelvo_sdk.dll through kelvo_c.h
  * only, against messenger_sim.exe started through the "kelvo" URL scheme.
  * It prints each step with what came back and exits 0 only when every step
- * gave what it should. Built by mingw gcc and, for the MSVC ABI, by clang
+ * gave what it should. With --messenger-up the messenger is started first
+ * and must not be launched again; otherwise the library launches it. Built by mingw gcc and, for the MSVC ABI, by clang
  * with lld-link. */
 
 #include <stdio.h>
@@ -107,16 +108,19 @@ static void report_selection(const char* step, const selection_state* s, int wan
   report(step, ok, s->done ? detail : "no answer");
 }
 
-static void run_session(session_state* state) {
+static void run_session(session_state* state, int messenger_up) {
   char session_key[C_HOST_SESSION_KEY_SIZE];
   char detail[256];
   int matches = -1;
-  report_status("request key code (messenger down)", kelvo_client_request_key_code(state->client), KELVO_OK);
+  const int want_launches = messenger_up ? 0 : 1;
+  report_status(messenger_up ? "request key code (messenger up)" : "request key code (messenger down)",
+                kelvo_client_request_key_code(state->client), KELVO_OK);
   c_host_pump_until(&state->key_code_seen, LIMIT_MS);
   sprintf(detail, "%d launch(es), code %lld, key code %s", state->launches, state->key_code_error,
           state->key_code_seen ? "received" : "missing");
-  report("messenger launched, key code", state->launches == 1 && state->key_code_seen && state->key_code_error == 0 &&
-                                             state->key_code[0] != '\0',
+  report(messenger_up ? "no launch, key code" : "messenger launched, key code",
+         state->launches == want_launches && state->key_code_seen && state->key_code_error == 0 &&
+             state->key_code[0] != '\0',
          detail);
   report_status("close inside a callback refused", state->close_inside, KELVO_ERROR_IN_CALLBACK);
   report_status("user check", kelvo_client_check_user(state->client, "ou-alice", &matches), KELVO_OK);
@@ -165,10 +169,11 @@ static void run_link(void) {
   report("  SDK result", sdk_result == 0, sdk_result == 0 ? "0" : "non-zero");
 }
 
-int main(void) {
+int main(int argc, char** argv) {
   static const kelvo_config config = {"app-kv", "ou-alice", 1700000000, "nonce-1", "sig-1", ""};
   session_state state;
   kelvo_handlers handlers;
+  const int messenger_up = argc > 1 && strcmp(argv[1], "--messenger-up") == 0;
   memset(&state, 0, sizeof(state));
   memset(&handlers, 0, sizeof(handlers));
   handlers.key_code = &on_key_code;
@@ -178,9 +183,10 @@ int main(void) {
   report("C face version", kelvo_api_version() == KELVO_C_API_VERSION, "header and library agree");
   report("no messenger from an earlier run", c_host_quit_messenger(), "");
   report("register the kelvo scheme", c_host_register_messenger(), "messenger_sim.exe");
+  if (messenger_up) report("start the messenger", c_host_start_messenger(), "messenger_sim.exe");
   report_status("open client", kelvo_client_open(&config, &handlers, &state.client), KELVO_OK);
   if (g_failures == 0) {
-    run_session(&state);
+    run_session(&state, messenger_up);
     run_selections(state.client);
     run_bad_input(state.client);
     run_link();

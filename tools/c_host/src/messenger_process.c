@@ -14,17 +14,24 @@ static int set_string(const wchar_t* subkey, const wchar_t* name, const wchar_t*
   return result == ERROR_SUCCESS;
 }
 
+/* "<folder of this executable>messenger_sim.exe"; 0 when it does not fit. */
+static int simulator_path(wchar_t* out, int size) {
+  DWORD length = GetModuleFileNameW(NULL, out, MAX_PATH);
+  wchar_t* slash;
+  if (length == 0 || length >= MAX_PATH) return 0;
+  slash = out + length;
+  while (slash > out && slash[-1] != L'\\' && slash[-1] != L'/') --slash;
+  *slash = L'\0';
+  if (lstrlenW(out) + 20 > size) return 0;
+  lstrcatW(out, L"messenger_sim.exe");
+  return 1;
+}
+
 int c_host_register_messenger(void) {
   wchar_t path[MAX_PATH];
   wchar_t command[MAX_PATH + 64];
-  DWORD length = GetModuleFileNameW(NULL, path, MAX_PATH);
-  wchar_t* slash;
-  if (length == 0 || length >= MAX_PATH) return 0;
-  slash = path + length;
-  while (slash > path && slash[-1] != L'\\' && slash[-1] != L'/') --slash;
-  *slash = L'\0';
-  if (lstrlenW(path) + 64 > MAX_PATH) return 0;
-  wsprintfW(command, L"\"%smessenger_sim.exe\" --lifetime 120 \"%%1\"", path);
+  if (!simulator_path(path, MAX_PATH)) return 0;
+  wsprintfW(command, L"\"%s\" --lifetime 120 \"%%1\"", path);
   return set_string(L"kelvo", NULL, L"URL:kelvo") && set_string(L"kelvo", L"URL Protocol", L"") &&
          set_string(L"kelvo\\shell\\open\\command", NULL, command);
 }
@@ -65,6 +72,21 @@ int c_host_pump_until_running(int want, unsigned limit_ms) {
     pump_once(20);
   }
   return 1;
+}
+
+int c_host_start_messenger(void) {
+  wchar_t path[MAX_PATH];
+  wchar_t command[MAX_PATH + 32];
+  STARTUPINFOW startup;
+  PROCESS_INFORMATION process;
+  if (!simulator_path(path, MAX_PATH)) return 0;
+  wsprintfW(command, L"\"%s\" --lifetime 120", path);
+  ZeroMemory(&startup, sizeof(startup));
+  startup.cb = sizeof(startup);
+  if (!CreateProcessW(path, command, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) return 0;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return c_host_pump_until_running(1, 20000);
 }
 
 int c_host_quit_messenger(void) {

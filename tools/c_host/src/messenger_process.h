@@ -9,6 +9,10 @@
 int c_host_register_messenger(void);
 void c_host_unregister_messenger(void);
 
+/* Starts messenger_sim.exe from this executable's folder and waits for its
+ * IPC window; 1 when it is up. */
+int c_host_start_messenger(void);
+
 /* 1 while the messenger's IPC window exists. */
 int c_host_messenger_running(void);
 
