@@ -68,7 +68,7 @@ typedef enum kelvo_status {
   KELVO_ERROR_CLOSED = 3,           /* the client was closed */
   KELVO_ERROR_NULL_ARGUMENT = 4,    /* a required pointer (string, record, callback, out) is NULL */
   KELVO_ERROR_INVALID_ARGUMENT = 5, /* a negative count */
-  KELVO_ERROR_IN_CALLBACK = 6,      /* close from inside one of the client's own callbacks */
+  KELVO_ERROR_IN_CALLBACK = 6,      /* close while one of the client's calls or callbacks runs */
   KELVO_ERROR_WRONG_THREAD = 7,     /* the client was opened on another thread */
   KELVO_ERROR_NOT_READY = 8,        /* kelvo_client_check_user before any key code arrived */
   KELVO_ERROR_INTERNAL = 9          /* the library failed inside (out of memory, ...) */

@@ -25,7 +25,21 @@ class CClient : public KVClinetWrapperEvent, public std::enable_shared_from_this
   KVClinetWrapper& wrapper() { return *wrapper_; }
   const kvapi::Config& config() const { return config_; }
   bool OnOwnerThread() const { return std::this_thread::get_id() == owner_thread_; }
-  bool InCallback() const { return callback_depth_ > 0; }
+  // A call or callback of this client is on the stack: closing now would
+  // destroy the facade under it.
+  bool Active() const { return active_depth_ > 0; }
+
+  // Marks the client active for its lifetime.
+  class ActiveScope {
+   public:
+    explicit ActiveScope(CClient& client) : client_(client) { ++client_.active_depth_; }
+    ~ActiveScope() { --client_.active_depth_; }
+    ActiveScope(const ActiveScope&) = delete;
+    ActiveScope& operator=(const ActiveScope&) = delete;
+
+   private:
+    CClient& client_;
+  };
 
   // KELVO_ERROR_NOT_READY until the first key code event.
   kelvo_status CheckUser(const std::string& open_user_id, bool* matches) const;
@@ -33,12 +47,11 @@ class CClient : public KVClinetWrapperEvent, public std::enable_shared_from_this
   // Runs `call` as one of this client's callbacks: close is refused meanwhile.
   template <typename Call>
   void Deliver(Call call) {
-    ++callback_depth_;
+    ActiveScope active(*this);
     try {
       call();
     } catch (...) {
     }
-    --callback_depth_;
   }
 
   void FetchSession(const std::string& code, const kvapi::Status& status,
@@ -52,7 +65,7 @@ class CClient : public KVClinetWrapperEvent, public std::enable_shared_from_this
   const kvapi::Config config_;
   const kelvo_handlers handlers_;
   const std::thread::id owner_thread_;
-  int callback_depth_ = 0;
+  int active_depth_ = 0;
   std::function<bool(const std::string&)> user_check_;
   // Last, so it goes first: no notification reaches a half-destroyed client.
   std::shared_ptr<KVClinetWrapper> wrapper_;

@@ -46,7 +46,7 @@ kelvo_status ClientRegistry::Remove(kelvo_client* handle, std::shared_ptr<CClien
   std::lock_guard<std::mutex> lock(mutex_);
   const kelvo_status status = Lookup(handle, client);
   if (status != KELVO_OK) return status;
-  if ((*client)->InCallback()) {
+  if ((*client)->Active()) {
     client->reset();
     return KELVO_ERROR_IN_CALLBACK;
   }

@@ -75,6 +75,7 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_client_request_key_code(kelvo_client* 
     std::shared_ptr<CClient> client;
     const kelvo_status status = ClientRegistry::Instance().Find(handle, &client);
     if (status != KELVO_OK) return status;
+    CClient::ActiveScope active(*client);
     client->wrapper().Init(client->config());
     return KELVO_OK;
   });
@@ -100,6 +101,7 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_client_set_session_key(kelvo_client* h
     const kelvo_status status = ClientRegistry::Instance().Find(handle, &client);
     if (status != KELVO_OK) return status;
     if (session_key == nullptr) return KELVO_ERROR_NULL_ARGUMENT;
+    CClient::ActiveScope active(*client);
     client->wrapper().SetSessionKey(session_key);
     return KELVO_OK;
   });
@@ -113,6 +115,7 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_client_select_contacts(kelvo_client* h
     if (status != KELVO_OK) return status;
     if (callback == nullptr) return KELVO_ERROR_NULL_ARGUMENT;
     std::weak_ptr<CClient> weak = client;
+    CClient::ActiveScope active(*client);
     client->wrapper().SelectContact(
         client->config(), [weak, callback, user](kvapi::Status reply, const std::vector<kvapi::ContactNode>& nodes) {
           std::vector<const char*> ids;
@@ -143,6 +146,7 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_client_select_privileged_contacts(
     copied = CopyStrings(request->selected_tickets, request->selected_ticket_count, &selection.selected_tickets);
     if (copied != KELVO_OK) return copied;
     std::weak_ptr<CClient> weak = client;
+    CClient::ActiveScope active(*client);
     client->wrapper().KVKSelectPrivilegedContact(
         selection, [weak, callback, user](kvapi::KVKSelectPrivilegedContactResp& reply) {
           const std::vector<const char*> ids = Views(reply.open_user_id_list);
@@ -166,6 +170,7 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_client_select_user_dial_ticket(kelvo_c
     if (meeting_id == nullptr || callback == nullptr) return KELVO_ERROR_NULL_ARGUMENT;
     const kvapi::KVKSelectUserDialTicketReq selection{client->config().open_userid, meeting_id};
     std::weak_ptr<CClient> weak = client;
+    CClient::ActiveScope active(*client);
     client->wrapper().KVKSelectUserDialTicketReq(
         selection, [weak, callback, user](kvapi::KVKSelectUserDialTicketResp& reply) {
           const std::vector<const char*> ids = Views(reply.login_open_userid);
