@@ -199,6 +199,21 @@ TEST_F(CApiArgumentsTest, CloseInsideAResultCallbackIsRefusedAndTheClientCarries
   EXPECT_EQ(kelvo_client_close(client), KELVO_OK);
 }
 
+TEST_F(CApiArgumentsTest, AnotherClientCanBeClosedInsideACallback) {
+  HandlerLog other_log;
+  const kelvo_config config = SampleCConfig();
+  const kelvo_handlers handlers = RecordingHandlers(&other_log);
+  kelvo_client* other = nullptr;
+  ASSERT_EQ(kelvo_client_open(&config, &handlers, &other), KELVO_OK);
+  SelectionReport report;
+  kelvo_status inside = KELVO_ERROR_INTERNAL;
+  report.inside = [&] { inside = kelvo_client_close(other); };
+  ASSERT_EQ(kelvo_client_select_contacts(client, &RecordContacts, &report), KELVO_OK);  // 630001 at once
+  ASSERT_EQ(report.calls, 1);
+  EXPECT_EQ(inside, KELVO_OK);
+  EXPECT_EQ(kelvo_client_request_key_code(other), KELVO_ERROR_CLOSED);
+}
+
 TEST_F(CApiArgumentsTest, CloseInsideTheKeyCodeHandlerIsRefused) {
   kelvo_status inside = KELVO_OK;
   log.on_key_code = [&] { inside = kelvo_client_close(client); };
