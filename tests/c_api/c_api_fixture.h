@@ -1,0 +1,69 @@
+#pragma once
+
+// A client opened through the C face against the in-process simulated
+// messenger, with handlers and result callbacks that record what they get.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kelvo_sdk/kelvo_c.h"
+#include "messenger_sim/simulator.h"
+#include "support/client_test_support.h"
+
+namespace c_api_test {
+
+using Names = std::vector<std::string>;
+
+struct KeyCodeEvent {
+  std::int64_t error_code = 0;
+  std::string error_message;
+  std::string key_code;
+};
+
+// What the handlers saw; `on_key_code` runs inside the key_code handler.
+struct HandlerLog {
+  std::vector<KeyCodeEvent> key_codes;
+  int launches = 0;
+  int renewals = 0;
+  std::function<void()> on_key_code;
+};
+
+kelvo_handlers RecordingHandlers(HandlerLog* log);
+
+// The identity of client_test::SampleConfig, as C strings.
+kelvo_config SampleCConfig();
+
+// One result callback's record, strings copied.
+struct SelectionReport {
+  int calls = 0;
+  std::int64_t error_code = -1;
+  std::string error_message;
+  Names ids;
+  std::string ticket;
+  std::int32_t expires_in = -1;
+  std::int32_t selected_user_count = -1;
+  // Runs inside the callback, after it was recorded.
+  std::function<void()> inside;
+};
+
+void KELVO_CALL RecordContacts(void* user, const kelvo_contacts_result* result);
+void KELVO_CALL RecordPrivileged(void* user, const kelvo_privileged_contacts_result* result);
+void KELVO_CALL RecordDialTicket(void* user, const kelvo_dial_ticket_result* result);
+
+class CClientFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Asks for the key code, waits for it, and sets the session key the
+  // stand-in service makes of it.
+  void OpenSession();
+
+  messenger_sim::Simulator sim;
+  HandlerLog log;
+  kelvo_client* client = nullptr;
+};
+
+}  // namespace c_api_test

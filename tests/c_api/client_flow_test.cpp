@@ -1,0 +1,189 @@
+// The messenger client's whole flow through the C face: the handshake, the
+// three selections with their results, launches, renewal and close.
+
+#include <gtest/gtest.h>
+
+#include "c_api_fixture.h"
+#include "kelvo_sdk/c_api/client_registry.h"
+#include "messenger_sim/auth_service.h"
+#include "support/launch_arming.h"
+
+namespace c_api_test {
+namespace {
+
+using client_test::PumpUntil;
+
+TEST(CApiVersion, TheLoadedLibraryReportsTheHeadersVersion) {
+  EXPECT_EQ(kelvo_api_version(), KELVO_C_API_VERSION);
+}
+
+using CClientFlowTest = CClientFixture;
+
+TEST_F(CClientFlowTest, KeyCodeArrivesWithTheMessengersCodeAndTheUserCheckFollowsTheConfig) {
+  int matches = -1;
+  EXPECT_EQ(kelvo_client_check_user(client, "ou-alice", &matches), KELVO_ERROR_NOT_READY);
+  ASSERT_EQ(kelvo_client_request_key_code(client), KELVO_OK);
+  ASSERT_TRUE(PumpUntil([&] { return !log.key_codes.empty(); }));
+  ASSERT_EQ(log.key_codes.size(), 1u);
+  EXPECT_EQ(log.key_codes[0].error_code, 0);
+  EXPECT_EQ(log.key_codes[0].error_message, "");
+  EXPECT_EQ(log.key_codes[0].key_code, messenger_sim::AuthService::KeyCodeFor("app-kv", "ou-alice"));
+
+  ASSERT_EQ(kelvo_client_check_user(client, "ou-alice", &matches), KELVO_OK);
+  EXPECT_EQ(matches, 1);
+  ASSERT_EQ(kelvo_client_check_user(client, "OU-ALICE", &matches), KELVO_OK);
+  EXPECT_EQ(matches, 0);
+}
+
+TEST_F(CClientFlowTest, SelectionsAfterTheHandshakeDeliverIdsTicketAndExpiry) {
+  sim.directory().set_ticket("tk-c-face");
+  sim.directory().set_expires_in(600);
+  OpenSession();
+
+  SelectionReport contacts;
+  ASSERT_EQ(kelvo_client_select_contacts(client, &RecordContacts, &contacts), KELVO_OK);
+  ASSERT_TRUE(PumpUntil([&] { return contacts.calls > 0; }));
+  EXPECT_EQ(contacts.error_code, 0);
+  EXPECT_EQ(contacts.ids, (Names{"c-1001", "c-1002", "c-1003"}));
+
+  const char* selected[] = {"ou-bob"};
+  const char* tickets[] = {"tk-earlier"};
+  const kelvo_privileged_contacts_request request{0x10abc, selected, 1, tickets, 1};
+  SelectionReport privileged;
+  ASSERT_EQ(kelvo_client_select_privileged_contacts(client, &request, &RecordPrivileged, &privileged), KELVO_OK);
+  ASSERT_TRUE(PumpUntil([&] { return privileged.calls > 0; }));
+  EXPECT_EQ(privileged.error_code, 0);
+  EXPECT_EQ(privileged.ids, (Names{"ou-alice", "ou-bob", "ou-carol"}));
+  EXPECT_EQ(privileged.ticket, "tk-c-face");
+  EXPECT_EQ(privileged.expires_in, 600);
+  EXPECT_EQ(privileged.selected_user_count, 3);
+
+  SelectionReport dial;
+  ASSERT_EQ(kelvo_client_select_user_dial_ticket(client, "meeting-42", &RecordDialTicket, &dial), KELVO_OK);
+  ASSERT_TRUE(PumpUntil([&] { return dial.calls > 0; }));
+  EXPECT_EQ(dial.error_code, 0);
+  EXPECT_EQ(dial.ids, (Names{"ou-alice", "ou-bob", "ou-carol"}));
+  EXPECT_EQ(dial.ticket, "tk-c-face");
+  EXPECT_EQ(dial.expires_in, 600);
+  EXPECT_EQ(contacts.calls + privileged.calls + dial.calls, 3);
+}
+
+TEST_F(CClientFlowTest, TheRequestCarriesTheHostsInputAndTheConfiguredUser) {
+  OpenSession();
+  const char* selected[] = {"ou-bob", "ou-carol"};
+  const kelvo_privileged_contacts_request request{0x10000abcdLL, selected, 2, nullptr, 0};
+  SelectionReport privileged;
+  ASSERT_EQ(kelvo_client_select_privileged_contacts(client, &request, &RecordPrivileged, &privileged), KELVO_OK);
+  ASSERT_TRUE(PumpUntil([&] { return privileged.calls > 0; }));
+  const std::string key = messenger_sim::AuthService::SessionKeyFor(log.key_codes.back().key_code);
+  const auto received = client_test::ReceivedRequests(sim.recorder().ToJsonLines(), key);
+  ASSERT_FALSE(received.empty());
+  const std::string& content = received.back().content;
+  EXPECT_NE(content.find(R"("selected_open_user_ids":["ou-bob","ou-carol"])"), std::string::npos) << content;
+  EXPECT_NE(content.find(R"("selected_tickets":[])"), std::string::npos) << content;
+  EXPECT_NE(content.find(R"("hwnd":4295011277)"), std::string::npos) << content;
+  EXPECT_NE(content.find(R"("open_userid":"ou-alice")"), std::string::npos) << content;
+}
+
+TEST_F(CClientFlowTest, WithoutASessionKeyEachSelectionAnswers630001BeforeItReturns) {
+  SelectionReport contacts, privileged, dial;
+  const kelvo_privileged_contacts_request request{0, nullptr, 0, nullptr, 0};
+  ASSERT_EQ(kelvo_client_select_contacts(client, &RecordContacts, &contacts), KELVO_OK);
+  ASSERT_EQ(kelvo_client_select_privileged_contacts(client, &request, &RecordPrivileged, &privileged), KELVO_OK);
+  ASSERT_EQ(kelvo_client_select_user_dial_ticket(client, "m-1", &RecordDialTicket, &dial), KELVO_OK);
+  for (const SelectionReport* report : {&contacts, &privileged, &dial}) {
+    EXPECT_EQ(report->calls, 1);
+    EXPECT_EQ(report->error_code, 630001);
+    EXPECT_TRUE(report->ids.empty());
+  }
+}
+
+TEST_F(CClientFlowTest, MessengerErrorsReachTheResultWithTheirMessage) {
+  OpenSession();
+  sim.script().SetForNext(1, {messenger_sim::Action::kEnvelopeError, 70001, "busy"});
+  SelectionReport dial;
+  ASSERT_EQ(kelvo_client_select_user_dial_ticket(client, "m-1", &RecordDialTicket, &dial), KELVO_OK);
+  ASSERT_TRUE(PumpUntil([&] { return dial.calls > 0; }));
+  EXPECT_EQ(dial.error_code, 70001);
+  EXPECT_EQ(dial.error_message, "busy");
+  EXPECT_EQ(dial.ticket, "");
+}
+
+TEST_F(CClientFlowTest, TheSessionKeyCanBeSetFromInsideTheKeyCodeHandler) {
+  log.on_key_code = [&] {
+    const std::string key = messenger_sim::AuthService::SessionKeyFor(log.key_codes.back().key_code);
+    EXPECT_EQ(kelvo_client_set_session_key(client, key.c_str()), KELVO_OK);
+  };
+  ASSERT_EQ(kelvo_client_request_key_code(client), KELVO_OK);
+  ASSERT_TRUE(PumpUntil([&] { return !log.key_codes.empty(); }));
+  SelectionReport contacts;
+  ASSERT_EQ(kelvo_client_select_contacts(client, &RecordContacts, &contacts), KELVO_OK);
+  ASSERT_TRUE(PumpUntil([&] { return contacts.calls > 0; }));
+  EXPECT_EQ(contacts.error_code, 0);
+}
+
+TEST_F(CClientFlowTest, AnEmptySessionKeyClosesTheSessionAgain) {
+  OpenSession();
+  ASSERT_EQ(kelvo_client_set_session_key(client, ""), KELVO_OK);
+  SelectionReport contacts;
+  ASSERT_EQ(kelvo_client_select_contacts(client, &RecordContacts, &contacts), KELVO_OK);
+  EXPECT_EQ(contacts.calls, 1);
+  EXPECT_EQ(contacts.error_code, 630001);
+}
+
+TEST_F(CClientFlowTest, AMessengerThatIsDownIsLaunchedAndTheKeyCodeFollowsItsAnnouncement) {
+  sim.Stop();
+  sim.set_announce(false);  // the test announces, the same on every platform
+  client_test::ScopedLaunch launch(&sim);
+  ASSERT_EQ(kelvo_client_request_key_code(client), KELVO_OK);
+  ASSERT_TRUE(PumpUntil([&] { return log.launches > 0; }));
+  EXPECT_EQ(log.launches, 1);
+  EXPECT_TRUE(log.key_codes.empty());
+
+  client_test::PumpPending();  // the launch itself
+  ASSERT_TRUE(sim.Start());
+  ASSERT_TRUE(sim.Announce());
+  ASSERT_TRUE(PumpUntil([&] { return !log.key_codes.empty(); }));
+  EXPECT_EQ(log.launches, 1);
+  ASSERT_EQ(log.key_codes.size(), 1u);
+  EXPECT_EQ(log.key_codes[0].error_code, 0);
+  EXPECT_EQ(log.key_codes[0].key_code, messenger_sim::AuthService::KeyCodeFor("app-kv", "ou-alice"));
+}
+
+TEST_F(CClientFlowTest, TheConnectionsRenewalNoticeReachesItsHandler) {
+  std::shared_ptr<kelvo_c::CClient> inner;
+  ASSERT_EQ(kelvo_c::ClientRegistry::Instance().Find(client, &inner), KELVO_OK);
+  kvapi::ClientDelegate& delegate = inner->wrapper();
+  delegate.OnSessionKeyDidUpdate();
+  EXPECT_EQ(log.renewals, 1);
+}
+
+TEST_F(CClientFlowTest, CloseDropsPendingCallbacksUncalled) {
+  OpenSession();
+  sim.script().SetForNext(1, {messenger_sim::Action::kLate, 0, ""});
+  SelectionReport contacts;
+  ASSERT_EQ(kelvo_client_select_contacts(client, &RecordContacts, &contacts), KELVO_OK);
+  ASSERT_EQ(sim.held_count(), 1u);
+  ASSERT_EQ(kelvo_client_close(client), KELVO_OK);
+  sim.FlushHeld();
+  client_test::PumpPending();
+  EXPECT_EQ(contacts.calls, 0);
+}
+
+TEST_F(CClientFlowTest, TwoClientsKeepTheirOwnSessions) {
+  OpenSession();
+  HandlerLog other_log;
+  const kelvo_config config = SampleCConfig();
+  const kelvo_handlers handlers = RecordingHandlers(&other_log);
+  kelvo_client* other = nullptr;
+  ASSERT_EQ(kelvo_client_open(&config, &handlers, &other), KELVO_OK);
+  EXPECT_NE(other, client);
+  SelectionReport without_key;
+  ASSERT_EQ(kelvo_client_select_contacts(other, &RecordContacts, &without_key), KELVO_OK);
+  EXPECT_EQ(without_key.error_code, 630001);
+  EXPECT_TRUE(log.key_codes.size() == 1u && other_log.key_codes.empty());
+  EXPECT_EQ(kelvo_client_close(other), KELVO_OK);
+}
+
+}  // namespace
+}  // namespace c_api_test
