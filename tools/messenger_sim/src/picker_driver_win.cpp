@@ -9,7 +9,14 @@ HWND ListOf(HWND picker) { return picker == nullptr ? nullptr : GetDlgItem(picke
 
 }  // namespace
 
-HWND FindPicker() { return FindWindowW(kPickerWindowClass, nullptr); }
+// Only a visible picker is complete: its controls are made before it is shown.
+HWND FindPicker() {
+  HWND picker = nullptr;
+  while ((picker = FindWindowExW(nullptr, picker, kPickerWindowClass, nullptr)) != nullptr) {
+    if (IsWindowVisible(picker)) return picker;
+  }
+  return nullptr;
+}
 
 std::wstring PickerTitleOf(HWND picker) {
   wchar_t title[256] = {};

@@ -12,7 +12,7 @@
 
 namespace messenger_sim {
 
-// The first picker window on the desktop, or null.
+// The first picker window on the desktop that is shown (complete), or null.
 HWND FindPicker();
 // Its title ("Kelvo - Select contacts", ...).
 std::wstring PickerTitleOf(HWND picker);
