@@ -6,6 +6,7 @@
 #include "kelvo_sdk/kelvo_sdk.h"
 #include "kelvo_sdk/kvlink_sdk.h"
 #include "kvlink/kvlink_control.h"
+#include "messenger_sim/picker.h"
 #include "pump.h"
 #include "quorvin_standin/host_control.h"
 
@@ -35,6 +36,10 @@ int Demo::Run() {
                  (options_.scenario.title.empty() ? "" : " (" + options_.scenario.title + ")"));
   }
   if (!options_.record_path.empty()) report_.Note("recording: " + options_.record_path + " (read it with kvtrace)");
+  if (options_.interactive) {
+    report_.Note("picker:    each selection opens the messenger's picker window; choose, then OK (Cancel answers " +
+                 std::to_string(messenger_sim::kErrorSelectionCancelled) + ")");
+  }
   if (!SetUp()) {
     messenger_->Shutdown();
     return 2;
@@ -66,6 +71,7 @@ bool Demo::SetUp() {
   setup.scenario_path = options_.scenario.path;
   setup.scenario_lines = options_.scenario.simulator_lines;
   setup.record_path = options_.record_path;
+  setup.interactive = options_.interactive;
   std::string error;
   if (!messenger_->Prepare(setup, &error)) {
     report_.Note("cannot set up the messenger: " + error);
@@ -131,6 +137,8 @@ std::chrono::milliseconds Demo::StepLimit(StepId step) const {
   // A launched messenger process needs a few seconds under Wine.
   const bool launches = options_.scenario.messenger_down && (step == StepId::kSession || step == StepId::kContacts);
   if (launches) return milliseconds(30000);
+  const bool picks = step == StepId::kContacts || step == StepId::kPrivileged || step == StepId::kDialTicket;
+  if (picks && options_.interactive) return milliseconds(10 * 60 * 1000);  // a person is choosing
   switch (step) {
     case StepId::kSession:
       return milliseconds(10000);  // covers the 3000 ms session timer and late answers
@@ -144,7 +152,7 @@ std::chrono::milliseconds Demo::StepLimit(StepId step) const {
 }
 
 void Demo::AwaitAndJudge(StepId step, Outcome& outcome) {
-  const Expectation expected = ExpectedFor(step, options_.scenario);
+  Expectation expected = ExpectedFor(step, options_.scenario);
   if (expected.answered) {
     PumpUntil([&] { return outcome.codes.size() >= expected.codes.size(); }, StepLimit(step));
   } else {
@@ -153,6 +161,9 @@ void Demo::AwaitAndJudge(StepId step, Outcome& outcome) {
     PumpUntil([] { return false; }, std::chrono::milliseconds(step == StepId::kSession ? 4000 : 1500));
   }
   ShowWire();
+  // Cancelling in the picker is the person's choice, not a fault of the step.
+  const std::vector<std::int64_t> cancelled = {messenger_sim::kErrorSelectionCancelled};
+  if (options_.interactive && outcome.codes == cancelled) expected.codes = cancelled;
   report_.Verdict(step, outcome, expected);
 }
 

@@ -28,6 +28,7 @@ struct DemoOptions {
   DemoScenario scenario;
   std::string record_path;
   bool verbose = false;  // the library's log lines too
+  bool interactive = false;  // a person chooses in the messenger's picker windows
 };
 
 class Demo : private KVClinetWrapperEvent {

@@ -2,7 +2,7 @@
 // plays the host's part against the messenger simulator and the stand-ins,
 // and prints every step with what came back.
 //
-//   host_demo [--messenger-down] [--scenario FILE] [--record FILE] [--verbose]
+//   host_demo [--messenger-down] [--scenario FILE] [--record FILE] [--verbose] [--interactive]
 //
 // Exit status: 0 when every step gave what it should, 1 when one did not,
 // 2 for bad arguments or a demo that could not be set up.
@@ -16,14 +16,16 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: host_demo [--messenger-down] [--scenario FILE] [--record FILE] [--verbose]\n"
+    "usage: host_demo [--messenger-down] [--scenario FILE] [--record FILE] [--verbose] [--interactive]\n"
     "\n"
     "--messenger-down  start without the messenger: the library launches it through\n"
     "                  the \"kelvo\" URL scheme and repeats the operation when it is up\n"
     "--scenario FILE   a simulator scenario; \"#!\" lines say what each step should give\n"
     "                  (see tools/host_demo/README.md)\n"
     "--record FILE     the simulator writes every envelope to FILE (for kvtrace)\n"
-    "--verbose         also print the library's log lines\n";
+    "--verbose         also print the library's log lines\n"
+    "--interactive     the messenger opens a picker window for each selection and\n"
+    "                  answers when it closes (Windows build, on a display)\n";
 
 bool Parse(int argc, char** argv, host_demo::DemoOptions* options, bool* messenger_down, std::string* scenario) {
   for (int i = 1; i < argc; ++i) {
@@ -36,6 +38,8 @@ bool Parse(int argc, char** argv, host_demo::DemoOptions* options, bool* messeng
       options->record_path = argv[++i];
     } else if (arg == "--verbose") {
       options->verbose = true;
+    } else if (arg == "--interactive") {
+      options->interactive = true;
     } else {
       return false;
     }

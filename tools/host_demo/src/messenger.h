@@ -15,6 +15,7 @@ struct MessengerSetup {
   std::string scenario_path;                // the scenario file (simulator lines; "#!" lines are comments)
   std::vector<std::string> scenario_lines;  // the same lines, for an in-process simulator
   std::string record_path;                  // empty: no recording file
+  bool interactive = false;                 // selections through the simulator's picker windows
 };
 
 class Messenger {

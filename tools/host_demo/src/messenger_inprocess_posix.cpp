@@ -18,6 +18,10 @@ class InProcessMessenger : public Messenger {
   }
 
   bool Prepare(const MessengerSetup& setup, std::string* error) override {
+    if (setup.interactive) {
+      *error = "picker windows need the Windows build on a display: scripts/demo --wine --interactive";
+      return false;
+    }
     std::string why;
     if (!setup.record_path.empty() && !simulator_.Apply("record " + setup.record_path, &why)) {
       *error = "cannot record to " + setup.record_path + ": " + why;

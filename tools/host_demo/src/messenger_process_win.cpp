@@ -74,7 +74,8 @@ class ProcessMessenger : public Messenger {
     }
     executable_ = messenger_sim::SimulatorExecutablePath();
     std::wostringstream arguments;
-    arguments << L"--lifetime 120";
+    // A person choosing in the picker takes longer than the demo's own steps.
+    arguments << (setup.interactive ? L"--lifetime 1800 --interactive" : L"--lifetime 120");
     if (!setup.record_path.empty()) arguments << L" --record \"" << FullPath(setup.record_path) << L"\"";
     if (!setup.scenario_path.empty()) arguments << L" --scenario \"" << FullPath(setup.scenario_path) << L"\"";
     arguments_ = arguments.str();

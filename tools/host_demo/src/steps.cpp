@@ -1,5 +1,7 @@
 #include "steps.h"
 
+#include "messenger_sim/picker.h"
+
 namespace host_demo {
 namespace {
 
@@ -62,6 +64,8 @@ std::string DescribeCode(std::int64_t code) {
       return "no session key, or an answer that does not decrypt";
     case 630004:
       return "no open user id";
+    case messenger_sim::kErrorSelectionCancelled:
+      return "cancelled in the messenger's picker";
     default:
       return "passed through from the messenger or the link SDK";
   }

@@ -21,7 +21,8 @@ void WriteStringArray(Writer& writer, const std::vector<std::string>& items) {
 }  // namespace
 
 ContactDirectory::ContactDirectory()
-    : contacts_{{"c-1001", "ou-alice"}, {"c-1002", "ou-bob"}, {"c-1003", "ou-carol"}} {}
+    : contacts_{{"c-1001", "ou-alice", "Alice Archer"}, {"c-1002", "ou-bob", "Bob Brown"},
+                {"c-1003", "ou-carol", "Carol Chen"}} {}
 
 std::vector<std::string> ContactDirectory::OpenUserIds() const {
   std::vector<std::string> ids;
@@ -74,6 +75,26 @@ std::string ContactDirectory::SelectUserDialTicketReply() const {
   writer.Int(expires_in_);
   writer.EndObject();
   return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+bool ContactDirectory::IsSelection(const std::string& command) {
+  return command == "SELECT_CONTACTS" || command == "SELECT_PRIVILEDGED_CONTACTS" ||
+         command == "SELECT_USER_DIAL_TICKET";
+}
+
+std::string ContactDirectory::SelectionReply(const std::string& command) const {
+  if (command == "SELECT_CONTACTS") return SelectContactsReply();
+  if (command == "SELECT_PRIVILEDGED_CONTACTS") return SelectPrivilegedContactsReply();
+  return SelectUserDialTicketReply();
+}
+
+ContactDirectory ContactDirectory::Picked(const std::vector<std::size_t>& indices) const {
+  ContactDirectory picked = *this;
+  picked.Clear();
+  for (const auto index : indices) {
+    if (index < contacts_.size()) picked.Add(contacts_[index]);
+  }
+  return picked;
 }
 
 }  // namespace messenger_sim

@@ -3,11 +3,13 @@
 //
 //   messenger_sim.exe [kelvo://...] [--scenario FILE] [--record FILE]
 //                     [--lifetime SECONDS] [--no-announce] [--windows ipc|main|both]
-//                     [--key KEY] [--late-ms MS]
+//                     [--key KEY] [--late-ms MS] [--interactive]
 //
 // Started with a "kelvo:" URL it announces itself to the library. It ends on
 // a "quit" control line, on WM_CLOSE, or when its lifetime (60 s unless
-// given) is over, so that a forgotten instance never lingers.
+// given) is over, so that a forgotten instance never lingers. With
+// --interactive each selection opens a picker window and is answered when
+// the window closes (picker.h).
 
 #include <windows.h>
 
@@ -30,6 +32,7 @@ struct Options {
   long lifetime_seconds = 60;
   long late_ms = -1;
   bool announce = true;
+  bool interactive = false;
 };
 
 bool ParseOptions(int argc, char** argv, Options* options) {
@@ -55,6 +58,8 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     } else if (arg == "--late-ms") {
       if (!value(&number)) return false;
       options->late_ms = std::strtol(number.c_str(), nullptr, 10);
+    } else if (arg == "--interactive") {
+      options->interactive = true;
     } else if (arg == "--no-announce") {
       options->announce = false;
     } else if (arg.rfind("kelvo:", 0) == 0) {
@@ -73,6 +78,7 @@ bool Configure(const Options& options, messenger_sim::Simulator* simulator) {
   if (!options.windows.empty() && !simulator->Apply("windows " + options.windows, &why)) return false;
   if (options.late_ms >= 0) simulator->set_late_delay(std::chrono::milliseconds(options.late_ms));
   simulator->set_announce(options.announce && !options.url.empty());
+  if (options.interactive && !simulator->Apply("picker on", &why)) return false;
   if (!options.scenario.empty() && !simulator->LoadScenario(options.scenario, &why)) {
     std::fprintf(stderr, "messenger_sim: %s\n", why.c_str());
     return false;

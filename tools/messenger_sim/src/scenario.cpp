@@ -70,8 +70,8 @@ bool Simulator::Apply(const std::string& line, std::string* reply) {
     TrustSessionKey(words[1]);
   } else if (verb == "login" && count == 2) {
     AddLogin(words[1]);
-  } else if (verb == "contact" && count == 3) {
-    directory_.Add({words[1], words[2]});
+  } else if (verb == "contact" && count >= 3) {
+    directory_.Add({words[1], words[2], JoinFrom(words, 3)});
   } else if (verb == "clear-contacts" && count == 1) {
     directory_.Clear();
   } else if (verb == "ticket" && count == 2) {
@@ -98,6 +98,10 @@ bool Simulator::Apply(const std::string& line, std::string* reply) {
     } else {
       return Fail(reply, "windows takes ipc, main or both");
     }
+  } else if (verb == "picker" && count == 2 && (words[1] == "on" || words[1] == "off")) {
+    Picker picker = words[1] == "on" ? MakeWindowPicker() : Picker();
+    if (words[1] == "on" && !picker) return Fail(reply, "no picker windows in this build");
+    set_picker(std::move(picker));
   } else if (verb == "announce" && count == 2 && (words[1] == "on" || words[1] == "off")) {
     set_announce(words[1] == "on");
   } else if (verb == "late-ms" && count == 2 && ParseInt64(words[1], &number) && number >= 0) {

@@ -42,6 +42,12 @@ std::string KeyCodeReply(const std::string& code) {
   return "{\"code\":\"" + code + "\",\"expire_time\":" + std::to_string(kKeyCodeExpireSeconds) + "}";
 }
 
+// Behaviours that still answer with the selection; the others replace it,
+// so there is nothing for a person to choose.
+bool PicksThrough(Action action) {
+  return action == Action::kAnswer || action == Action::kLate || action == Action::kDuplicate;
+}
+
 }  // namespace
 
 Simulator::Simulator() = default;
@@ -72,6 +78,8 @@ bool Simulator::Start() {
 
 void Simulator::Stop() {
   held_.clear();
+  picking_epoch_ = std::make_shared<int>(0);
+  picking_ = 0;
   for (HWND* window : {&ipc_window_, &main_window_}) {
     if (*window == nullptr) continue;
     SetWindowLongPtrW(*window, GWLP_USERDATA, 0);
@@ -210,12 +218,13 @@ void Simulator::OnRequest(HWND sender, const std::string& envelope) {
       error_message = "session key not accepted";
     } else {
       session_key_ = key;
-      if (request.command == "SELECT_CONTACTS") {
-        reply = directory_.SelectContactsReply();
-      } else if (request.command == "SELECT_PRIVILEDGED_CONTACTS") {
-        reply = directory_.SelectPrivilegedContactsReply();
-      } else if (request.command == "SELECT_USER_DIAL_TICKET") {
-        reply = directory_.SelectUserDialTicketReply();
+      const bool selection = ContactDirectory::IsSelection(request.command);
+      if (selection && picker_ && PicksThrough(behaviour.action)) {
+        AskPicker(sender, request, behaviour, request_plaintext, key);
+        return;
+      }
+      if (selection) {
+        reply = directory_.SelectionReply(request.command);
       } else if (request.command == "OPEN_EXISTED_CHAT_WITH_MSG") {
         reply.clear();  // the messenger opens the chat; an empty content is its success
       } else {
@@ -225,6 +234,13 @@ void Simulator::OnRequest(HWND sender, const std::string& envelope) {
     }
   }
 
+  SendAnswer(sender, request, behaviour, error_code, std::move(error_message), std::move(reply), key);
+}
+
+void Simulator::SendAnswer(HWND sender, const IncomingRequest& request, const Behaviour& behaviour,
+                           std::int64_t error_code, std::string error_message, std::string reply,
+                           const std::string& key) {
+  const bool plain = IsPlainCommand(request.command);
   switch (behaviour.action) {
     case Action::kEnvelopeError:
       error_code = behaviour.error_code;

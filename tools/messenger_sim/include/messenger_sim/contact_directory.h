@@ -4,6 +4,7 @@
 // A selection always picks every contact, in order, so answers are known in
 // advance to the tests that check them.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -14,11 +15,13 @@ namespace messenger_sim {
 struct Contact {
   std::string id;           // "contacts"[i]."id" of a contact selection
   std::string open_userid;  // what privileged and dial-ticket selections return
+  std::string name;         // shown in the picker only; never sent
 };
 
 class ContactDirectory {
  public:
-  // Starts with three contacts: c-1001/ou-alice, c-1002/ou-bob, c-1003/ou-carol.
+  // Starts with three contacts: c-1001/ou-alice (Alice Archer), c-1002/ou-bob
+  // (Bob Brown), c-1003/ou-carol (Carol Chen).
   ContactDirectory();
 
   void Clear() { contacts_.clear(); }
@@ -38,6 +41,15 @@ class ContactDirectory {
   std::string SelectPrivilegedContactsReply() const;
   // {"login_open_userid":[..],"selected_ticket":..,"expires_in":..}
   std::string SelectUserDialTicketReply() const;
+
+  // "SELECT_CONTACTS", "SELECT_PRIVILEDGED_CONTACTS", "SELECT_USER_DIAL_TICKET".
+  static bool IsSelection(const std::string& command);
+  // The reply of one of those three. Headless and picked answers are both
+  // made here, so they are equal byte for byte when the contacts are.
+  std::string SelectionReply(const std::string& command) const;
+  // This directory with only the contacts at `indices` (in that order;
+  // indices out of range are skipped), same ticket and expiry.
+  ContactDirectory Picked(const std::vector<std::size_t>& indices) const;
 
  private:
   std::vector<Contact> contacts_;

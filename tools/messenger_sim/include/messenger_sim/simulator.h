@@ -23,10 +23,13 @@
 #include <vector>
 
 #include "messenger_sim/contact_directory.h"
+#include "messenger_sim/picker.h"
 #include "messenger_sim/recorder.h"
 #include "messenger_sim/script.h"
 
 namespace messenger_sim {
+
+struct IncomingRequest;
 
 enum class WindowSet {
   kIpcOnly,   // only the IPC window
@@ -129,6 +132,16 @@ class Simulator {
 
   std::size_t requests_received() const { return requests_received_; }
 
+  // ---- Interactive selections (picker.h) ----
+  // With a picker, each selection request that would be answered normally
+  // (late and duplicate answers too) is answered once the picker is done;
+  // an empty Picker (the default) answers at once. Stop() drops the
+  // selections still open: their answers are never sent.
+  void set_picker(Picker picker) { picker_ = std::move(picker); }
+  bool interactive() const { return static_cast<bool>(picker_); }
+  // Selections handed to the picker and not answered yet.
+  std::size_t picking_count() const { return picking_; }
+
  private:
   struct HeldAnswer {
     HWND target;
@@ -146,6 +159,13 @@ class Simulator {
                       std::string* key) const;
   std::vector<std::string> CandidateKeys(const std::string& app_id) const;
   void Deliver(HWND target, const std::string& envelope);
+  // Hands a decrypted selection request to the picker; its answer follows later.
+  void AskPicker(HWND sender, const IncomingRequest& request, const Behaviour& behaviour,
+                 const std::string& request_plaintext, const std::string& key);
+  // Applies the behaviour to a reply (plaintext content), encrypts it with
+  // `key` (empty: in plain) and sends or holds the answer.
+  void SendAnswer(HWND sender, const IncomingRequest& request, const Behaviour& behaviour, std::int64_t error_code,
+                  std::string error_message, std::string reply, const std::string& key);
 
   bool started_ = false;
   WindowSet window_set_ = WindowSet::kBoth;
@@ -167,6 +187,12 @@ class Simulator {
   std::vector<HeldAnswer> held_;
   std::function<void()> quit_handler_;
   std::size_t requests_received_ = 0;
+
+  Picker picker_;
+  std::size_t picking_ = 0;
+  // Open selections hold it weakly: a selection finished after Stop() or
+  // after the simulator is gone sends nothing.
+  std::shared_ptr<int> picking_epoch_ = std::make_shared<int>(0);
 };
 
 }  // namespace messenger_sim
