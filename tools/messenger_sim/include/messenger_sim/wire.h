@@ -1,8 +1,10 @@
 #pragma once
 
-// The messenger's view of the envelope: what it reads from a request and
-// how it writes an answer. Written from the protocol alone, independent of
-// the library's own envelope code.
+// The peer side of the wire: what the messenger reads from a request and
+// how it writes an answer, for the simulator and for every test, fuzzer and
+// benchmark that plays the messenger. Written from the protocol alone,
+// independent of the library's own envelope code; only the content cipher
+// is the library's own.
 
 #include <cstdint>
 #include <string>
@@ -30,6 +32,8 @@ bool IsPlainCommand(const std::string& command);
 std::string EncryptContent(const std::string& key, const std::string& plaintext);
 // True when `encoded` decrypts under `key` to a JSON object.
 bool DecryptContent(const std::string& key, const std::string& encoded, std::string* plaintext);
+// What `encoded` decrypts to under `key`, JSON or not; "" when it does not.
+std::string DecryptText(const std::string& key, const std::string& encoded);
 
 // {"error_code":code,"error_message":message}
 std::string ErrorObject(std::int64_t code, const std::string& message);

@@ -1,12 +1,14 @@
+#include "messenger_sim/window_system.h"
+
 #include <win32_standin/control.h>
 
-#include "channel_test_support.h"
+#include "messenger_sim/peer_window.h"
 
-namespace channel_test {
+namespace messenger_sim {
 namespace {
 
 constexpr DWORD kForeignProcessId = 7777;
-constexpr wchar_t kForeignClass[] = L"ChannelTest.Foreign";
+constexpr wchar_t kForeignClass[] = L"Norvane.Kelvo.SimForeign";
 
 }  // namespace
 
@@ -16,12 +18,8 @@ HWND CreateForeignWindow() { return CreateWindowOfProcess(kForeignProcessId); }
 
 HWND CreateWindowOfProcess(DWORD process_id) {
   win32_standin::ScopedProcess process(process_id);
-  WNDCLASSEXW window_class = {};
-  window_class.cbSize = sizeof(WNDCLASSEXW);
-  window_class.lpfnWndProc = &DefWindowProcW;
-  window_class.lpszClassName = kForeignClass;
-  RegisterClassExW(&window_class);
-  return CreateWindowExW(0, kForeignClass, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  RegisterWindowClass(kForeignClass, &DefWindowProcW);
+  return CreateOwnedWindow(kForeignClass, nullptr, nullptr, nullptr);
 }
 
 bool SetFailCreateWindow(bool fail) {
@@ -34,4 +32,4 @@ bool SetFailRegisterClass(bool fail) {
   return true;
 }
 
-}  // namespace channel_test
+}  // namespace messenger_sim
