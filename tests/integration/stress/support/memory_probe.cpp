@@ -1,10 +1,16 @@
+#include "support/memory_probe.h"
+
+#if defined(_WIN32)
 #include <windows.h>
 
 #include <vector>
-
-#include "support/memory_probe.h"
+#else
+#include <malloc.h>
+#endif
 
 namespace reliability {
+
+#if defined(_WIN32)
 
 // Busy blocks over every heap of the process (the C runtime allocates from
 // the process heap).
@@ -22,5 +28,23 @@ std::size_t HeapInUse() {
   }
   return busy;
 }
+
+#else
+
+std::size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return 0;  // the sanitizer's allocator does not report through mallinfo
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+  return 0;
+#else
+  return mallinfo2().uordblks;
+#endif
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+#endif
 
 }  // namespace reliability
