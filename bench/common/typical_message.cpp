@@ -6,10 +6,10 @@
 #include "kelvo_sdk/cipher/base64.h"
 #include "kelvo_sdk/channel/commands.h"
 #include "kelvo_sdk/channel/envelope.h"
-#include "kelvo_sdk/json/json_value.h"
 #include "kelvo_sdk/cipher/payload_cipher.h"
 #include "kelvo_sdk/client/request_content.h"
 #include "messenger_sim/contact_directory.h"
+#include "messenger_sim/wire.h"
 
 namespace kelvo_bench {
 
@@ -47,16 +47,8 @@ std::string TypicalRequestEnvelope(std::int64_t reqid) {
 }
 
 std::string TypicalAnswerEnvelope(std::int64_t respid) {
-  std::string encrypted;
-  kvapi::PayloadCipher(kSessionKey).Encrypt(TypicalAnswerContent(), &encrypted);
-  kvapi::JsonDocument document;
-  auto answer = document.CreateObject();
-  answer->SetInt64("respid", respid);
-  answer->SetString("command", kCommand);
-  answer->SetInt64("error_code", 0);
-  answer->SetString("error_message", "");
-  answer->SetString("content", encrypted);
-  return kvapi::ToString(answer);
+  return messenger_sim::WriteAnswer(respid, kCommand, 0, std::string(),
+                                    messenger_sim::EncryptContent(kSessionKey, TypicalAnswerContent()));
 }
 
 void RecoverPayloadIv(std::uint8_t iv[16]) {

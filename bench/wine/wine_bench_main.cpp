@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "../common/copydata_window.h"
+#include "messenger_sim/copydata.h"
 #include "../common/typical_message.h"
 #include "kelvo_sdk/cipher/aes256.h"
 #include "kelvo_sdk/channel/client_ipc.h"
@@ -36,6 +36,7 @@ namespace kelvo_bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using messenger_sim::CopyDataWindow;
 
 struct Options {
   int round_trips = 2000;
@@ -97,12 +98,13 @@ class Bench {
     channel_->SetAppId(kAppId);
     channel_->SetSessionKey(kSessionKey);
     keys_.Rotate(kSessionKey);
-    direct_.set_handler([this](const char* bytes, std::size_t size) {
+    direct_.set_handler([this](HWND, ULONG_PTR, const char* bytes, std::size_t size) -> LRESULT {
       kvapi::DecodedEnvelope decoded;
       if (bytes != nullptr && kvapi::DecodeEnvelope(std::string(bytes, size), keys_, &decoded) &&
           decoded.status.error_code == 0 && !decoded.content.empty()) {
         direct_answered_ = true;
       }
+      return TRUE;
     });
     content_ = kvapi::BuildSelectPrivilegedContactContent(TypicalConfig(), TypicalRequest(), kRequestTime);
     request_bytes_ = TypicalRequestEnvelope(123456).size();

@@ -12,6 +12,7 @@
 #include "kelvo_sdk/cipher/aes256.h"
 #include "kelvo_sdk/cipher/base64.h"
 #include "kelvo_sdk/cipher/payload_cipher.h"
+#include "support/aes_paths.h"
 #include "support/openssl_oracle.h"
 
 namespace {
@@ -28,14 +29,7 @@ std::string Expected(const std::string& plaintext) {
   return filled;
 }
 
-class PayloadCipherOracle : public ::testing::TestWithParam<bool> {
- protected:
-  void SetUp() override {
-    if (GetParam() && !kvapi::aes::HardwareAvailable()) GTEST_SKIP() << "no AES instructions on this CPU";
-    kvapi::aes::SetHardwareEnabled(GetParam());
-  }
-  void TearDown() override { kvapi::aes::SetHardwareEnabled(true); }
-};
+class PayloadCipherOracle : public kvapi_test::AesPathTest {};
 
 TEST_P(PayloadCipherOracle, MatchesOpenSslOnRandomKeysAndPlaintexts) {
   std::mt19937 random(20240611);
@@ -74,9 +68,6 @@ TEST(Base64Oracle, MatchesOpenSslBothWays) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, PayloadCipherOracle, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Hardware" : "Portable";
-                         });
+INSTANTIATE_TEST_SUITE_P(Paths, PayloadCipherOracle, ::testing::Values(true, false), kvapi_test::AesPathName);
 
 }  // namespace

@@ -39,7 +39,8 @@ std::vector<SentRequest> ReceivedRequests(const std::string& json_lines, const s
     request.app_id = StringMember(envelope, "app_id");
     request.command = StringMember(envelope, "command");
     const std::string content = StringMember(envelope, "content");
-    request.content = request.command == "GET_KEYCODE" ? content : messenger_sim::DecryptText(session_key, content);
+    request.content =
+        messenger_sim::IsPlainCommand(request.command) ? content : messenger_sim::DecryptText(session_key, content);
     for (auto it = envelope.MemberBegin(); it != envelope.MemberEnd(); ++it) {
       request.envelope_keys.emplace_back(it->name.GetString());
     }

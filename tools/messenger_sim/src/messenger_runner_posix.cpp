@@ -8,30 +8,15 @@
 
 #include <win32_standin/control.h>
 
-#include "messenger_sim/simulator.h"
+#include "messenger_runner_state.h"
 
 namespace messenger_sim {
 
-struct MessengerRunner::State {
-  MessengerSetup setup;
-  std::unique_ptr<Simulator> messenger;
-
-  // A fresh messenger with the setup applied, as a new process starts.
-  void StartNew() {
-    messenger = std::make_unique<Simulator>();
-    std::string why;
-    if (!setup.record_path.empty()) messenger->Apply("record " + setup.record_path, &why);
-    if (!setup.scenario_path.empty()) messenger->LoadScenario(setup.scenario_path, &why);
-  }
-};
-
-MessengerRunner::MessengerRunner(MessengerSetup setup) : state_(std::make_unique<State>()) {
-  state_->setup = std::move(setup);
-}
-
-MessengerRunner::~MessengerRunner() {
-  End();
-  UnregisterScheme();
+void MessengerRunner::State::StartNew() {
+  messenger = std::make_unique<Simulator>();
+  std::string why;
+  if (!setup.record_path.empty()) messenger->Apply("record " + setup.record_path, &why);
+  if (!setup.scenario_path.empty()) messenger->LoadScenario(setup.scenario_path, &why);
 }
 
 std::string MessengerRunner::Description() {

@@ -7,6 +7,7 @@
 
 #include <sstream>
 
+#include "messenger_runner_state.h"
 #include "messenger_sim/control_client.h"
 #include "messenger_sim/pump.h"
 
@@ -86,28 +87,15 @@ HWND ForeignMessengerWindow() {
   return window != nullptr && OwnerOf(window) != GetCurrentProcessId() ? window : nullptr;
 }
 
+std::wstring Arguments(const MessengerSetup& setup) {
+  std::wostringstream arguments;
+  arguments << L"--lifetime " << setup.lifetime.count();
+  if (!setup.record_path.empty()) arguments << L" --record \"" << FullPath(setup.record_path) << L"\"";
+  if (!setup.scenario_path.empty()) arguments << L" --scenario \"" << FullPath(setup.scenario_path) << L"\"";
+  return arguments.str();
+}
+
 }  // namespace
-
-struct MessengerRunner::State {
-  MessengerSetup setup;
-
-  std::wstring Arguments() const {
-    std::wostringstream arguments;
-    arguments << L"--lifetime " << setup.lifetime.count();
-    if (!setup.record_path.empty()) arguments << L" --record \"" << FullPath(setup.record_path) << L"\"";
-    if (!setup.scenario_path.empty()) arguments << L" --scenario \"" << FullPath(setup.scenario_path) << L"\"";
-    return arguments.str();
-  }
-};
-
-MessengerRunner::MessengerRunner(MessengerSetup setup) : state_(std::make_unique<State>()) {
-  state_->setup = std::move(setup);
-}
-
-MessengerRunner::~MessengerRunner() {
-  End();
-  UnregisterScheme();
-}
 
 std::string MessengerRunner::Description() {
   return "messenger_sim.exe, a process of its own, started through the \"kelvo\" URL scheme";
@@ -119,7 +107,7 @@ bool MessengerRunner::RegisterScheme(LaunchTarget target) {
   const std::wstring command =
       target == LaunchTarget::kNothing
           ? L"\"" + BesideThisExecutable(L"kelvo_launch_stub.exe") + L"\" \"%1\""
-          : L"\"" + BesideThisExecutable(L"messenger_sim.exe") + L"\" " + state_->Arguments() + L" \"%1\"";
+          : L"\"" + BesideThisExecutable(L"messenger_sim.exe") + L"\" " + Arguments(state_->setup) + L" \"%1\"";
   return SetRegistryString(L"kelvo", nullptr, L"URL:kelvo") && SetRegistryString(L"kelvo", L"URL Protocol", L"") &&
          SetRegistryString(L"kelvo\\shell\\open\\command", nullptr, command);
 }
@@ -140,7 +128,7 @@ bool MessengerRunner::UnregisterScheme() {
 bool MessengerRunner::Start() {
   if (IsRunning()) return true;
   const std::wstring executable = BesideThisExecutable(L"messenger_sim.exe");
-  std::wstring command_line = L"\"" + executable + L"\" " + state_->Arguments();
+  std::wstring command_line = L"\"" + executable + L"\" " + Arguments(state_->setup);
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
