@@ -113,11 +113,7 @@ class Harness {
     messenger_.SetWindowSet(messenger_sim::WindowSet::kIpcOnly);
     messenger_.script().SetForCommand("*", {messenger_sim::Action::kNoAnswer, 0, ""});
     messenger_.Start();
-    kvapi::Config config;
-    config.appid = "fuzz-app";
-    config.open_userid = "ou-fuzz";
-    client_->Init(config);
-    ++g_counters.inits;
+    Init();
     RestoreKeys();
     ipc().Launch(kvapi::kCommandSchemaSelectContacts,
                  [this](const std::string&) {
@@ -195,14 +191,9 @@ class Harness {
                                         if (resp.error_code != 0) FUZZ_CHECK(resp.selected_ticket.empty(), "ticket");
                                       });
         break;
-      case 3: {
-        kvapi::Config config;
-        config.appid = "fuzz-app";
-        config.open_userid = "ou-fuzz";
-        client_->Init(config);
-        ++g_counters.inits;
+      case 3:
+        Init();
         break;
-      }
       default: {
         static const char* const kCommands[] = {kvapi::kCommandOpenExistedChatWithMsg,
                                                 kvapi::kCommandJsApiTransfer, kvapi::kCommandSelectContacts};
@@ -218,6 +209,12 @@ class Harness {
   void set_reenter(bool on) { reenter_ = on; }
 
  private:
+  // Asks for a key code, as the host does at start and again later.
+  void Init() {
+    client_->Init(kvapi::Config{"fuzz-app", "ou-fuzz", "", "", "", 0});
+    ++g_counters.inits;
+  }
+
   messenger_sim::Simulator messenger_;
   HWND foreign_window_ = messenger_sim::CreateForeignWindow();
   Delegate delegate_;

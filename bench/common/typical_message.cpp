@@ -19,14 +19,9 @@ const char kCommand[] = "SELECT_PRIVILEDGED_CONTACTS";
 static_assert(sizeof(kCommand) == sizeof(kvapi::kCommandSelectPrivilegedContacts), "same command");
 
 kvapi::Config TypicalConfig() {
-  kvapi::Config config;
-  config.appid = kAppId;
-  config.open_userid = "ou-7f3a9c21d4e8b650";
-  config.signature = "9b2e6d41c07f83a5e1d94b6c2f0a7e8d35c1b9f4";
-  config.state = "st-20240610-0001";
-  config.noncestr = "Xk29fQpL7mWz3RtA";
-  config.timestamp = 1718000000;
-  return config;
+  // appid, open_userid, signature, state, noncestr, timestamp
+  return kvapi::Config{kAppId, "ou-7f3a9c21d4e8b650", "9b2e6d41c07f83a5e1d94b6c2f0a7e8d35c1b9f4", "st-20240610-0001",
+                       "Xk29fQpL7mWz3RtA", 1718000000};
 }
 
 kvapi::KVKSelectPrivilegedContactReq TypicalRequest() {

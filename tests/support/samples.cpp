@@ -12,14 +12,8 @@ std::int64_t CountingNow() { return g_clock_next++; }
 }  // namespace
 
 kvapi::Config SampleConfig() {
-  kvapi::Config config;
-  config.appid = "app-kv";
-  config.open_userid = "ou-alice";
-  config.signature = "sig-1";
-  config.state = "";
-  config.noncestr = "nonce-1";
-  config.timestamp = 1700000000;
-  return config;
+  // appid, open_userid, signature, state, noncestr, timestamp
+  return kvapi::Config{"app-kv", "ou-alice", "sig-1", "", "nonce-1", 1700000000};
 }
 
 CountingClock::CountingClock(std::int64_t first) {
