@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "messenger_sim/copydata.h"
+#include "messenger_sim/pump.h"
 #include "../common/typical_message.h"
 #include "kelvo_sdk/cipher/aes256.h"
 #include "kelvo_sdk/channel/client_ipc.h"
@@ -69,16 +70,6 @@ double TimePerCall(int count, const std::function<void()>& body) {
   return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / count;
 }
 
-// Dispatches this thread's messages until `done` or two seconds pass.
-bool PumpUntil(const bool& done) {
-  const auto end = Clock::now() + std::chrono::seconds(2);
-  while (!done && Clock::now() < end) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-  }
-  return done;
-}
 
 struct Figure {
   std::string name;
@@ -129,7 +120,7 @@ class Bench {
     });
     if (!answered) {
       ++late_;
-      PumpUntil(answered);
+      messenger_sim::PumpUntil([&answered] { return answered; }, std::chrono::seconds(2));
     }
     if (!answered || code != 0) ++failures_;
   }
