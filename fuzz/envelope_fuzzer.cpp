@@ -129,28 +129,24 @@ class Harness {
   HWND foreign_window() const { return foreign_window_; }
 
   // The newest requests the messenger received, oldest first (at most
-  // kRecent); the recording is cut back to them so that it stays small.
-  std::deque<Received> Recent() {
-    std::deque<Received> recent;
+  // kRecent). Only what it recorded since the last call is read, and the
+  // recording is emptied now and then so that it stays small.
+  const std::deque<Received>& Recent() {
     const auto& records = messenger_.recorder().records();
-    for (auto it = records.rbegin(); it != records.rend() && recent.size() < kRecent; ++it) {
+    for (; read_ < records.size(); ++read_) {
       messenger_sim::IncomingRequest request;
-      if (it->direction != messenger_sim::Direction::kIn || !messenger_sim::ReadRequest(it->text, &request) ||
-          request.reqid == 0) {
+      if (records[read_].direction != messenger_sim::Direction::kIn ||
+          !messenger_sim::ReadRequest(records[read_].text, &request) || request.reqid == 0) {
         continue;
       }
-      recent.push_front({request.reqid, request.command});
+      recent_.push_back({request.reqid, request.command});
+      if (recent_.size() > kRecent) recent_.pop_front();
     }
-    if (records.size() > 4 * kRecent) {
-      std::vector<std::string> kept;
-      for (const auto& record : records) {
-        if (record.direction == messenger_sim::Direction::kIn) kept.push_back(record.text);
-      }
-      if (kept.size() > kRecent) kept.erase(kept.begin(), kept.end() - kRecent);
+    if (records.size() > 1024) {
       messenger_.recorder().Clear();
-      for (const auto& text : kept) messenger_.recorder().Record(messenger_sim::Direction::kIn, text);
+      read_ = 0;
     }
-    return recent;
+    return recent_;
   }
 
   void RestoreKeys() {
@@ -217,6 +213,8 @@ class Harness {
 
   messenger_sim::Simulator messenger_;
   HWND foreign_window_ = messenger_sim::CreateForeignWindow();
+  std::deque<Received> recent_;
+  std::size_t read_ = 0;  // records already read into recent_
   Delegate delegate_;
   std::shared_ptr<kvapi::ClientImpl> client_;
   unsigned next_kind_ = 0;
