@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,16 +32,30 @@
 #include "kelvo_sdk/channel/commands.h"
 #include "kelvo_sdk/channel/envelope.h"
 #include "kelvo_sdk/json/json_reader.h"
-#include "kelvo_sdk/cipher/payload_cipher.h"
-#include "support/fake_peer.h"
+#include "messenger_sim/copydata.h"
+#include "messenger_sim/simulator.h"
+#include "messenger_sim/window_system.h"
+#include "messenger_sim/wire.h"
 #include "support/fuzz_check.h"
+#include "support/json_probe.h"
 
 namespace {
+
+using fuzz::NestingDepth;
+using messenger_sim::EncryptContent;
+using messenger_sim::SendCopyData;
 
 const std::string kCurrentKey = "fuzz-current-session-key-0123456";
 const std::string kPreviousKey = "fuzz-previous-key";
 const std::string kUnknownKey = "a key the client never had";
 constexpr std::size_t kPendingTarget = 8;
+// Requests a respid slot of mode 1 may name, newest first.
+constexpr std::size_t kRecent = 16;
+
+struct Received {
+  std::int64_t id;
+  std::string command;
+};
 
 struct Counters {
   std::size_t callbacks = 0;
@@ -94,11 +109,11 @@ void CheckContent(const kvapi::Status& status, const std::string& content) {
 class Harness {
  public:
   Harness() : client_(std::make_shared<kvapi::ClientImpl>(&delegate_)) {
-    kvapi::Config config;
-    config.appid = "fuzz-app";
-    config.open_userid = "ou-fuzz";
-    client_->Init(config);
-    ++g_counters.inits;
+    // The messenger swallows every request, so that requests stay pending.
+    messenger_.SetWindowSet(messenger_sim::WindowSet::kIpcOnly);
+    messenger_.script().SetForCommand("*", {messenger_sim::Action::kNoAnswer, 0, ""});
+    messenger_.Start();
+    Init();
     RestoreKeys();
     ipc().Launch(kvapi::kCommandSchemaSelectContacts,
                  [this](const std::string&) {
@@ -110,7 +125,29 @@ class Harness {
   }
 
   kvapi::ClientIpc& ipc() { return *client_->GetIpc(); }
-  fuzz::FakePeer& peer() { return peer_; }
+  HWND messenger_window() const { return messenger_.ipc_window(); }
+  HWND foreign_window() const { return foreign_window_; }
+
+  // The newest requests the messenger received, oldest first (at most
+  // kRecent). Only what it recorded since the last call is read, and the
+  // recording is emptied now and then so that it stays small.
+  const std::deque<Received>& Recent() {
+    const auto& records = messenger_.recorder().records();
+    for (; read_ < records.size(); ++read_) {
+      messenger_sim::IncomingRequest request;
+      if (records[read_].direction != messenger_sim::Direction::kIn ||
+          !messenger_sim::ReadRequest(records[read_].text, &request) || request.reqid == 0) {
+        continue;
+      }
+      recent_.push_back({request.reqid, request.command});
+      if (recent_.size() > kRecent) recent_.pop_front();
+    }
+    if (records.size() > 1024) {
+      messenger_.recorder().Clear();
+      read_ = 0;
+    }
+    return recent_;
+  }
 
   void RestoreKeys() {
     ipc().SetRenewalSwitch(false);
@@ -150,14 +187,9 @@ class Harness {
                                         if (resp.error_code != 0) FUZZ_CHECK(resp.selected_ticket.empty(), "ticket");
                                       });
         break;
-      case 3: {
-        kvapi::Config config;
-        config.appid = "fuzz-app";
-        config.open_userid = "ou-fuzz";
-        client_->Init(config);
-        ++g_counters.inits;
+      case 3:
+        Init();
         break;
-      }
       default: {
         static const char* const kCommands[] = {kvapi::kCommandOpenExistedChatWithMsg,
                                                 kvapi::kCommandJsApiTransfer, kvapi::kCommandSelectContacts};
@@ -173,7 +205,16 @@ class Harness {
   void set_reenter(bool on) { reenter_ = on; }
 
  private:
-  fuzz::FakePeer peer_;
+  // Asks for a key code, as the host does at start and again later.
+  void Init() {
+    client_->Init(kvapi::Config{"fuzz-app", "ou-fuzz", "", "", "", 0});
+    ++g_counters.inits;
+  }
+
+  messenger_sim::Simulator messenger_;
+  HWND foreign_window_ = messenger_sim::CreateForeignWindow();
+  std::deque<Received> recent_;
+  std::size_t read_ = 0;  // records already read into recent_
   Delegate delegate_;
   std::shared_ptr<kvapi::ClientImpl> client_;
   unsigned next_kind_ = 0;
@@ -185,26 +226,10 @@ Harness& GetHarness() {
   return *harness;
 }
 
-std::size_t NestingDepth(const std::string& text) {
-  std::size_t depth = 0;
-  std::size_t deepest = 0;
-  for (char c : text) {
-    if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
-    if ((c == ']' || c == '}') && depth > 0) --depth;
-  }
-  return deepest;
-}
-
-std::string Encrypt(const std::string& key, const std::string& plaintext) {
-  std::string encoded;
-  kvapi::PayloadCipher(key).Encrypt(plaintext, &encoded);
-  return encoded;
-}
-
 // Mode 1: the input as a JSON object, made meaningful to the client.
 // The id of the `slot`-th newest request (1 = newest) of that command, or of
 // any command when none matches; 0 when there is none.
-std::int64_t PendingId(const std::deque<fuzz::FakePeer::Received>& recent, const std::string& command,
+std::int64_t PendingId(const std::deque<Received>& recent, const std::string& command,
                        std::int64_t slot) {
   for (int pass = 0; pass < 2; ++pass) {
     std::int64_t seen = 0;
@@ -216,7 +241,7 @@ std::int64_t PendingId(const std::deque<fuzz::FakePeer::Received>& recent, const
   return 0;
 }
 
-std::string Shape(const std::string& text, std::uint8_t flags, const std::deque<fuzz::FakePeer::Received>& recent) {
+std::string Shape(const std::string& text, std::uint8_t flags, const std::deque<Received>& recent) {
   if (NestingDepth(text) > 64) return text;
   rapidjson::Document document;
   document.Parse<rapidjson::kParseIterativeFlag>(text.c_str());
@@ -234,7 +259,7 @@ std::string Shape(const std::string& text, std::uint8_t flags, const std::deque<
       if (id != 0) it->value.SetInt64(id);
     } else if ((name == kvapi::kKeyContent || name == kvapi::kKeyNewSkContent) && it->value.IsString()) {
       const std::string plain(it->value.GetString(), it->value.GetStringLength());
-      it->value.SetString(Encrypt(key, plain).c_str(), allocator);
+      it->value.SetString(EncryptContent(key, plain).c_str(), allocator);
     }
   }
   rapidjson::StringBuffer buffer;
@@ -261,13 +286,6 @@ void NoteDelivered(const std::string& envelope) {
   }
 }
 
-LRESULT SendCopyData(HWND target, HWND sender, const std::string& bytes) {
-  COPYDATASTRUCT data = {};
-  data.cbData = static_cast<DWORD>(bytes.size());
-  data.lpData = const_cast<char*>(bytes.data());
-  return SendMessageW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(sender), reinterpret_cast<LPARAM>(&data));
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -282,20 +300,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   harness.set_reenter((flags & 8) != 0);
   harness.ipc().SetRenewalSwitch((flags & 0x40) != 0);
 
-  const std::string envelope = mode == 1 ? Shape(bytes, flags, harness.peer().recent()) : bytes;
+  const std::string envelope = mode == 1 ? Shape(bytes, flags, harness.Recent()) : bytes;
   NoteDelivered(envelope);
   const Counters before = g_counters;
   for (int round = 0; round < (twice ? 2 : 1); ++round) {
     switch (mode) {
       case 0:
       case 1:
-        SendCopyData(harness.ipc().window(), harness.peer().ipc_window(), envelope);
+        SendCopyData(harness.ipc().window(), harness.messenger_window(), envelope);
         break;
       case 2:
         harness.ipc().OnMessage(envelope);
         break;
       default:
-        SendCopyData(harness.ipc().window(), harness.peer().foreign_window(), envelope);
+        SendCopyData(harness.ipc().window(), harness.foreign_window(), envelope);
         FUZZ_CHECK(g_counters.callbacks == before.callbacks && g_counters.pushes == before.pushes,
                    "a message from another process reached a callback");
         break;

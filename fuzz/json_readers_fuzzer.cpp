@@ -15,26 +15,18 @@
 #include "kelvo_sdk/json/json_reader.h"
 #include "kelvo_sdk/json/json_value.h"
 #include "support/fuzz_check.h"
+#include "support/json_probe.h"
 
 namespace {
+
+using fuzz::FirstMember;
+using fuzz::NestingDepth;
 
 // Keys the library reads, plus a few that catch near misses.
 const char* const kKeys[] = {"respid", "error_code", "error_message", "command", "content", "new_sk_content",
                              "new_sk", "code", "expire_time", "contacts", "id", "open_user_id_list",
                              "selected_ticket", "expires_in", "selected_user_count", "login_open_userid",
                              "", "Respid", "respid ", "a"};
-
-// The first member whose name is exactly `key` (length and bytes).
-const rapidjson::Value* FirstMember(const rapidjson::Value& value, const char* key) {
-  if (!value.IsObject()) return nullptr;
-  const std::size_t length = std::strlen(key);
-  for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it) {
-    if (it->name.GetStringLength() == length && std::memcmp(it->name.GetString(), key, length) == 0) {
-      return &it->value;
-    }
-  }
-  return nullptr;
-}
 
 void CheckReaders(const rapidjson::Value& value, const char* key) {
   const rapidjson::Value* member = FirstMember(value, key);
@@ -68,17 +60,6 @@ void CheckReaders(const rapidjson::Value& value, const char* key) {
   // A missing output pointer is a failure, never a write.
   FUZZ_CHECK(!kvapi::GetJsonInt64(value, key, nullptr), "null output");
   FUZZ_CHECK(!kvapi::GetJsonString(value, key, nullptr), "null output");
-}
-
-// Deepest bracket nesting, ignoring strings (an over-estimate is fine).
-std::size_t NestingDepth(const std::string& text) {
-  std::size_t depth = 0;
-  std::size_t deepest = 0;
-  for (char c : text) {
-    if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
-    if ((c == ']' || c == '}') && depth > 0) --depth;
-  }
-  return deepest;
 }
 
 // Equality in member order (RapidJSON's operator== looks members up by

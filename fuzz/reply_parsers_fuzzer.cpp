@@ -15,19 +15,11 @@
 #include "kelvo_sdk/json/json_reader.h"
 #include "kelvo_sdk/client/reply_parsers.h"
 #include "support/fuzz_check.h"
+#include "support/json_probe.h"
 
 namespace {
 
-const rapidjson::Value* FirstMember(const rapidjson::Value& value, const char* key) {
-  if (!value.IsObject()) return nullptr;
-  const std::size_t length = std::strlen(key);
-  for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it) {
-    if (it->name.GetStringLength() == length && std::memcmp(it->name.GetString(), key, length) == 0) {
-      return &it->value;
-    }
-  }
-  return nullptr;
-}
+using fuzz::FirstMember;
 
 std::string CutAtZero(const rapidjson::Value& value) {
   const std::string whole(value.GetString(), value.GetStringLength());

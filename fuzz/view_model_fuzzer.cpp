@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include <win32_standin/control.h>
 
 #include "kelvo_sdk/host_bridge/host_ids.h"
 #include "kelvo_sdk/host_bridge/kelvo_sdk_instance.h"
 #include "messenger_sim/auth_service.h"
 #include "messenger_sim/simulator.h"
-#include "messenger_sim/url_scheme.h"
+#include "messenger_sim/messenger_runner.h"
+#include "messenger_sim/pump.h"
 #include "nrtimer/nr_timer_control.h"
 #include "quorvin_standin/host_control.h"
 #include "support/fuzz_check.h"
@@ -35,12 +35,14 @@ const fuzz::VariantShape kShape{
      "session_key"},
     {"kelvo_session_key_desktop", "session_key"}};
 
-// The messenger, started once for the process.
+// The messenger, started once for the process and never stopped; a launch
+// would succeed, but it is already up.
 messenger_sim::Simulator& Messenger() {
   static messenger_sim::Simulator* simulator = [] {
     auto* s = new messenger_sim::Simulator();
     s->Start();
-    messenger_sim::InstallUrlHandler(s);
+    static messenger_sim::MessengerRunner* launcher = new messenger_sim::MessengerRunner();
+    launcher->RegisterScheme(messenger_sim::LaunchTarget::kNothing);
     return s;
   }();
   return *simulator;
@@ -154,7 +156,7 @@ class Run {
         Messenger().FlushHeld();
         break;
       default:
-        win32_standin::PumpMessages();
+        messenger_sim::PumpPending();
         break;
     }
     fuzz::CheckLogsHoldNoSecret(secrets_);

@@ -6,10 +6,10 @@
 #include "kelvo_sdk/cipher/base64.h"
 #include "kelvo_sdk/channel/commands.h"
 #include "kelvo_sdk/channel/envelope.h"
-#include "kelvo_sdk/json/json_value.h"
 #include "kelvo_sdk/cipher/payload_cipher.h"
 #include "kelvo_sdk/client/request_content.h"
 #include "messenger_sim/contact_directory.h"
+#include "messenger_sim/wire.h"
 
 namespace kelvo_bench {
 
@@ -19,14 +19,9 @@ const char kCommand[] = "SELECT_PRIVILEDGED_CONTACTS";
 static_assert(sizeof(kCommand) == sizeof(kvapi::kCommandSelectPrivilegedContacts), "same command");
 
 kvapi::Config TypicalConfig() {
-  kvapi::Config config;
-  config.appid = kAppId;
-  config.open_userid = "ou-7f3a9c21d4e8b650";
-  config.signature = "9b2e6d41c07f83a5e1d94b6c2f0a7e8d35c1b9f4";
-  config.state = "st-20240610-0001";
-  config.noncestr = "Xk29fQpL7mWz3RtA";
-  config.timestamp = 1718000000;
-  return config;
+  // appid, open_userid, signature, state, noncestr, timestamp
+  return kvapi::Config{kAppId, "ou-7f3a9c21d4e8b650", "9b2e6d41c07f83a5e1d94b6c2f0a7e8d35c1b9f4", "st-20240610-0001",
+                       "Xk29fQpL7mWz3RtA", 1718000000};
 }
 
 kvapi::KVKSelectPrivilegedContactReq TypicalRequest() {
@@ -47,16 +42,8 @@ std::string TypicalRequestEnvelope(std::int64_t reqid) {
 }
 
 std::string TypicalAnswerEnvelope(std::int64_t respid) {
-  std::string encrypted;
-  kvapi::PayloadCipher(kSessionKey).Encrypt(TypicalAnswerContent(), &encrypted);
-  kvapi::JsonDocument document;
-  auto answer = document.CreateObject();
-  answer->SetInt64("respid", respid);
-  answer->SetString("command", kCommand);
-  answer->SetInt64("error_code", 0);
-  answer->SetString("error_message", "");
-  answer->SetString("content", encrypted);
-  return kvapi::ToString(answer);
+  return messenger_sim::WriteAnswer(respid, kCommand, 0, std::string(),
+                                    messenger_sim::EncryptContent(kSessionKey, TypicalAnswerContent()));
 }
 
 void RecoverPayloadIv(std::uint8_t iv[16]) {

@@ -19,7 +19,7 @@
 
 #include <win32_standin/control.h>
 
-#include "../common/copydata_window.h"
+#include "messenger_sim/copydata.h"
 #include "../common/typical_message.h"
 #include "bench_registry.h"
 #include "kelvo_sdk/cipher/aes256.h"
@@ -29,6 +29,8 @@
 
 namespace kelvo_bench {
 namespace {
+
+using messenger_sim::CopyDataWindow;
 
 // The simulator keeps every envelope it sees; it is emptied this often so
 // that its records neither cost time nor count as our memory.

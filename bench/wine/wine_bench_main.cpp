@@ -22,7 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "../common/copydata_window.h"
+#include "messenger_sim/copydata.h"
+#include "messenger_sim/pump.h"
 #include "../common/typical_message.h"
 #include "kelvo_sdk/cipher/aes256.h"
 #include "kelvo_sdk/channel/client_ipc.h"
@@ -36,6 +37,7 @@ namespace kelvo_bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using messenger_sim::CopyDataWindow;
 
 struct Options {
   int round_trips = 2000;
@@ -68,16 +70,6 @@ double TimePerCall(int count, const std::function<void()>& body) {
   return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / count;
 }
 
-// Dispatches this thread's messages until `done` or two seconds pass.
-bool PumpUntil(const bool& done) {
-  const auto end = Clock::now() + std::chrono::seconds(2);
-  while (!done && Clock::now() < end) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-  }
-  return done;
-}
 
 struct Figure {
   std::string name;
@@ -97,12 +89,13 @@ class Bench {
     channel_->SetAppId(kAppId);
     channel_->SetSessionKey(kSessionKey);
     keys_.Rotate(kSessionKey);
-    direct_.set_handler([this](const char* bytes, std::size_t size) {
+    direct_.set_handler([this](HWND, ULONG_PTR, const char* bytes, std::size_t size) -> LRESULT {
       kvapi::DecodedEnvelope decoded;
       if (bytes != nullptr && kvapi::DecodeEnvelope(std::string(bytes, size), keys_, &decoded) &&
           decoded.status.error_code == 0 && !decoded.content.empty()) {
         direct_answered_ = true;
       }
+      return TRUE;
     });
     content_ = kvapi::BuildSelectPrivilegedContactContent(TypicalConfig(), TypicalRequest(), kRequestTime);
     request_bytes_ = TypicalRequestEnvelope(123456).size();
@@ -127,7 +120,7 @@ class Bench {
     });
     if (!answered) {
       ++late_;
-      PumpUntil(answered);
+      messenger_sim::PumpUntil([&answered] { return answered; }, std::chrono::seconds(2));
     }
     if (!answered || code != 0) ++failures_;
   }

@@ -19,14 +19,14 @@
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
-#include <win32_standin/control.h>
 
 #include "kelvo_sdk/client/client_impl.h"
-#include "kelvo_sdk/cipher/payload_cipher.h"
 #include "messenger_sim/auth_service.h"
 #include "messenger_sim/script.h"
 #include "messenger_sim/simulator.h"
-#include "messenger_sim/url_scheme.h"
+#include "messenger_sim/messenger_runner.h"
+#include "messenger_sim/pump.h"
+#include "messenger_sim/wire.h"
 
 namespace {
 
@@ -91,11 +91,10 @@ void AddSeeds(const std::string& envelope, bool from_messenger, const std::strin
   if (!document.IsObject()) return;
   const std::string command = StringMember(document, "command");
   const std::string content = StringMember(document, "content");
-  const bool plain = command == "GET_KEYCODE" || command == "PG_JSAPI_TRANSFRER";
+  const bool plain = messenger_sim::IsPlainCommand(command);
   std::string plaintext = content;
   if (!plain && !content.empty()) {
-    plaintext.clear();
-    kvapi::PayloadCipher(key).Decrypt(content, &plaintext);
+    plaintext = messenger_sim::DecryptText(key, content);
     corpus->Add("base64_fuzzer", content);
     corpus->Add("payload_cipher_fuzzer", std::string(1, '\1') + static_cast<char>(key.size()) + key + content);
   }
@@ -127,7 +126,9 @@ int main(int argc, char** argv) {
   CorpusWriter corpus(argv[1]);
   messenger_sim::Simulator simulator;
   simulator.Start();
-  messenger_sim::InstallUrlHandler(&simulator);
+  // Launches succeed; the simulator itself comes back up and announces.
+  messenger_sim::MessengerRunner launcher;
+  launcher.RegisterScheme(messenger_sim::LaunchTarget::kNothing);
 
   Delegate delegate;
   delegate.client = std::make_shared<kvapi::ClientImpl>(&delegate);
@@ -165,13 +166,15 @@ int main(int argc, char** argv) {
   // A launch: the messenger is gone, the client starts it, it announces itself.
   simulator.Stop();
   client.SelectContact(config, [](kvapi::Status, const std::vector<kvapi::ContactNode>&) {});
-  win32_standin::PumpMessages();
+  messenger_sim::PumpPending();
+  simulator.Start();
+  simulator.Announce();
+  messenger_sim::PumpPending();
 
   const std::string key = simulator.session_key();
   for (const auto& record : simulator.recorder().records()) {
     AddSeeds(record.text, record.direction == messenger_sim::Direction::kOut, key, &corpus);
   }
-  messenger_sim::RemoveUrlHandler();
   std::printf("%zu envelopes recorded, %d new seeds\n", simulator.recorder().records().size(), corpus.written());
   return 0;
 }

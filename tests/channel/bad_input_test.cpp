@@ -15,15 +15,15 @@ namespace {
 TEST_F(ChannelTest, DroppedEnvelopesReachNoCallback) {
   Reply reply;
   const std::int64_t id = PendingRequest(&reply);
-  const std::string good = Encrypt(kKey, kContactsReply);
+  const std::string good = EncryptContent(kKey, kContactsReply);
   struct Case {
     std::string bytes;
     const char* why;
   };
   const Case kCases[] = {
-      {AnswerEnvelope(0, "SELECT_CONTACTS", good), "respid 0"},
-      {AnswerEnvelope(id + 1000, "SELECT_CONTACTS", good), "respid of no request"},
-      {"[" + AnswerEnvelope(id, "SELECT_CONTACTS", good) + "]", "envelope inside an array"},
+      {WriteAnswer(0, "SELECT_CONTACTS", 0, "", good), "respid 0"},
+      {WriteAnswer(id + 1000, "SELECT_CONTACTS", 0, "", good), "respid of no request"},
+      {"[" + WriteAnswer(id, "SELECT_CONTACTS", 0, "", good) + "]", "envelope inside an array"},
       {R"({"respid":")" + std::to_string(id) + R"(","content":")" + good + R"("})", "respid as a string"},
       {R"({"respid":)" + std::to_string(id) + R"(.0,"content":")" + good + R"("})", "respid as a fraction"},
       {"null", "null"},
@@ -39,7 +39,7 @@ TEST_F(ChannelTest, DroppedEnvelopesReachNoCallback) {
     EXPECT_EQ(reply.calls, 0);
     EXPECT_EQ(channel_->PendingCount(), 1u);
   }
-  simulator_->SendToApp(AnswerEnvelope(id, "SELECT_CONTACTS", good));
+  simulator_->SendToApp(WriteAnswer(id, "SELECT_CONTACTS", 0, "", good));
   EXPECT_EQ(reply.calls, 1) << "the channel still answers after all that";
   EXPECT_EQ(reply.content, kContactsReply);
 }
@@ -53,19 +53,19 @@ TEST_F(ChannelTest, BadContentEndsInItsStatusOnce) {
   };
   const Case kCases[] = {
       {"!!!!", 0, 630001, "not base64"},
-      {Encrypt(kKey, "not json at all"), 0, 630001, "decrypts to garbage"},
-      {Encrypt(kKey, "[]"), 0, 630001, "decrypts to an array"},
-      {Encrypt(kKey, std::string(5000, '[') + std::string(5000, ']')), 0, 630001, "decrypts to deep nesting"},
+      {EncryptContent(kKey, "not json at all"), 0, 630001, "decrypts to garbage"},
+      {EncryptContent(kKey, "[]"), 0, 630001, "decrypts to an array"},
+      {EncryptContent(kKey, std::string(5000, '[') + std::string(5000, ']')), 0, 630001, "decrypts to deep nesting"},
       {kContactsReply, 0, 630001, "plaintext where ciphertext belongs"},
       {std::string(100000, 'A'), 0, 630001, "long base64 of nothing"},
       {"", 3, 3, "empty content with an envelope error"},
-      {Encrypt(kKey, R"({"error_code":-1})"), 0, -1, "negative error inside the content"},
+      {EncryptContent(kKey, R"({"error_code":-1})"), 0, -1, "negative error inside the content"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.why);
     Reply reply;
     const std::int64_t id = PendingRequest(&reply);
-    const std::string answer = AnswerEnvelope(id, "SELECT_CONTACTS", c.content, c.envelope_code);
+    const std::string answer = WriteAnswer(id, "SELECT_CONTACTS", c.envelope_code, "", c.content);
     simulator_->SendToApp(answer);
     simulator_->SendToApp(answer);
     EXPECT_EQ(reply.calls, 1);
@@ -88,7 +88,7 @@ TEST_F(ChannelTest, CopyDataWithoutBytesIsDroppedUnread) {
 TEST_F(ChannelTest, OnlyTheMessengersProcessMayAnswer) {
   Reply reply;
   const std::int64_t id = PendingRequest(&reply);
-  const std::string answer = AnswerEnvelope(id, "SELECT_CONTACTS", Encrypt(kKey, kContactsReply));
+  const std::string answer = WriteAnswer(id, "SELECT_CONTACTS", 0, "", EncryptContent(kKey, kContactsReply));
   EXPECT_EQ(SendCopyData(channel_->window(), nullptr, answer.data(), static_cast<DWORD>(answer.size())), FALSE)
       << "no sender";
   EXPECT_EQ(reply.calls, 0);
@@ -113,7 +113,7 @@ TEST_F(ChannelTest, NothingIsAcceptedWhileTheMessengerIsGone) {
   const std::int64_t id = PendingRequest(&reply);
   HWND old_messenger_window = simulator_->main_window();
   simulator_->Stop();
-  const std::string answer = AnswerEnvelope(id, "SELECT_CONTACTS", Encrypt(kKey, kContactsReply));
+  const std::string answer = WriteAnswer(id, "SELECT_CONTACTS", 0, "", EncryptContent(kKey, kContactsReply));
   EXPECT_EQ(SendCopyData(channel_->window(), old_messenger_window, answer.data(), static_cast<DWORD>(answer.size())),
             FALSE);
   EXPECT_EQ(reply.calls, 0);
@@ -129,7 +129,7 @@ TEST_F(ChannelTest, RememberedMessengerLetsNoStrangerThrough) {
 
   Reply reply;
   const std::int64_t id = PendingRequest(&reply);
-  const std::string answer = AnswerEnvelope(id, "SELECT_CONTACTS", Encrypt(kKey, kContactsReply));
+  const std::string answer = WriteAnswer(id, "SELECT_CONTACTS", 0, "", EncryptContent(kKey, kContactsReply));
   auto send_from = [&](HWND sender) {
     return SendCopyData(channel_->window(), sender, answer.data(), static_cast<DWORD>(answer.size()));
   };
@@ -157,7 +157,7 @@ TEST_F(ChannelTest, ProcessIdOfAMessengerThatEndedIsNotTheMessenger) {
   ASSERT_EQ(answered.calls, 1);
   Reply reply;
   const std::int64_t id = PendingRequest(&reply);
-  const std::string answer = AnswerEnvelope(id, "SELECT_CONTACTS", Encrypt(kKey, kContactsReply));
+  const std::string answer = WriteAnswer(id, "SELECT_CONTACTS", 0, "", EncryptContent(kKey, kContactsReply));
   DWORD messenger_process = 0;
   ASSERT_NE(GetWindowThreadProcessId(simulator_->ipc_window(), &messenger_process), 0u);
   simulator_->Stop();
@@ -181,7 +181,7 @@ TEST_F(ChannelTest, RandomEnvelopesNeverReachACallback) {
   const std::vector<std::string> tokens = {
       "{", "}", "[", "]", ":", ",", "\"respid\"", "\"content\"", "\"command\"", "\"error_code\"", "0", "-1",
       "7e2", "1.5", "null", "true", "\"SELECT_CONTACTS\"", "\"x\"", "\"\\u0000\"", "\"\\ud800\"", "\xff", " ",
-      "\"QUJDRA==\"", "\"" + Encrypt(kKey, "{}") + "\""};
+      "\"QUJDRA==\"", "\"" + EncryptContent(kKey, "{}") + "\""};
   std::uint32_t state = 12345;
   auto next = [&state] {
     state = state * 1103515245u + 12345u;

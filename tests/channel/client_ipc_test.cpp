@@ -9,6 +9,7 @@
 #include <string>
 
 #include "channel_fixture.h"
+#include "messenger_sim/messenger_runner.h"
 
 namespace channel_test {
 namespace {
@@ -224,19 +225,19 @@ TEST_F(ChannelTest, KeyRenewalNoticeMayDropTheLastOwnerBeforeTheAnswerIsRouted) 
   const std::int64_t id = PendingRequest(&reply);
   HWND window = channel_->window();
   const std::string answer = R"({"respid":)" + std::to_string(id) + R"(,"command":"SELECT_CONTACTS","content":")" +
-                             Encrypt(kKey, kContactsReply) + R"(","new_sk_content":")" +
-                             Encrypt(kKey, R"({"new_sk":"next-key"})") + R"("})";
+                             EncryptContent(kKey, kContactsReply) + R"(","new_sk_content":")" +
+                             EncryptContent(kKey, R"({"new_sk":"next-key"})") + R"("})";
   simulator_->SendTo(window, answer);
   EXPECT_EQ(channel_, nullptr);
   EXPECT_EQ(reply.calls, 1) << "the answer is still routed, then the channel goes";
 }
 
 TEST_F(ChannelTest, PreviousKeyDecryptsAfterOneRotationNotAfterTwo) {
-  const std::string answer_under_first_key = Encrypt(kKey, kContactsReply);
+  const std::string answer_under_first_key = EncryptContent(kKey, kContactsReply);
   Reply one_rotation;
   const std::int64_t first = PendingRequest(&one_rotation);
   channel_->SetSessionKey("second-key-0123456789abcdef01234");
-  simulator_->SendToApp(AnswerEnvelope(first, "SELECT_CONTACTS", answer_under_first_key));
+  simulator_->SendToApp(WriteAnswer(first, "SELECT_CONTACTS", 0, "", answer_under_first_key));
   EXPECT_EQ(one_rotation.calls, 1);
   EXPECT_EQ(one_rotation.status.error_code, 0);
   EXPECT_EQ(one_rotation.content, kContactsReply);
@@ -245,7 +246,7 @@ TEST_F(ChannelTest, PreviousKeyDecryptsAfterOneRotationNotAfterTwo) {
   Reply two_rotations;
   const std::int64_t second = PendingRequest(&two_rotations);
   channel_->SetSessionKey("third-key-0123456789abcdef012345");
-  simulator_->SendToApp(AnswerEnvelope(second, "SELECT_CONTACTS", answer_under_first_key));
+  simulator_->SendToApp(WriteAnswer(second, "SELECT_CONTACTS", 0, "", answer_under_first_key));
   EXPECT_EQ(two_rotations.calls, 1);
   EXPECT_EQ(two_rotations.status.error_code, 630001);
   EXPECT_EQ(two_rotations.content, "");
@@ -264,7 +265,7 @@ TEST_F(ChannelTest, DestroyingTheChannelDropsPendingCallbacksSilently) {
 }
 
 TEST_F(ChannelTest, AnnouncementReachesThePushHandlerWhateverItsRespid) {
-  LaunchDelegate delegate;
+  RecordingDelegate delegate;
   std::vector<std::string> pushes;
   // No "kelvo" handler is registered here: the launch fails, the handler stays.
   EXPECT_FALSE(channel_->Launch("SCHEMA_SELECT_CONTACTS",
@@ -275,8 +276,8 @@ TEST_F(ChannelTest, AnnouncementReachesThePushHandlerWhateverItsRespid) {
 
   ASSERT_TRUE(simulator_->Announce());
   ASSERT_TRUE(simulator_->Announce());
-  simulator_->SendToApp(AnswerEnvelope(0, "SCHEMA_SELECT_CONTACTS", ""));
-  simulator_->SendToApp(AnswerEnvelope(987654321, "SCHEMA_SELECT_CONTACTS", ""));
+  simulator_->SendToApp(WriteAnswer(0, "SCHEMA_SELECT_CONTACTS", 0, "", ""));
+  simulator_->SendToApp(WriteAnswer(987654321, "SCHEMA_SELECT_CONTACTS", 0, "", ""));
   EXPECT_EQ(pushes, std::vector<std::string>(3, "SCHEMA_SELECT_CONTACTS"));
   EXPECT_EQ(channel_->PendingCount(), 0u);
 }
@@ -284,7 +285,7 @@ TEST_F(ChannelTest, AnnouncementReachesThePushHandlerWhateverItsRespid) {
 TEST_F(ChannelTest, AnnouncementWithoutAHandlerIsIgnored) {
   Reply reply;
   const std::int64_t id = PendingRequest(&reply);
-  simulator_->SendToApp(AnswerEnvelope(id, "SCHEMA_SELECT_CONTACTS", ""));
+  simulator_->SendToApp(WriteAnswer(id, "SCHEMA_SELECT_CONTACTS", 0, "", ""));
   EXPECT_EQ(reply.calls, 0) << "a push never answers a pending request";
   EXPECT_EQ(channel_->PendingCount(), 1u);
 }
@@ -303,10 +304,10 @@ TEST_F(ChannelTest, RenewalOnlyWithTheSwitchOn) {
     const char* why;
   };
   const Case kCases[] = {
-      {false, Encrypt(kKey, R"({"new_sk":"renewed-key-0123456789abcdef0123"})"), 0, "switch off: ignored"},
-      {true, Encrypt(kKey, R"({"new_sk":"renewed-key-0123456789abcdef0123"})"), 1, "switch on: installed"},
-      {true, Encrypt("other-key", R"({"new_sk":"x"})"), 0, "undecryptable renewal"},
-      {true, Encrypt(kKey, R"({"sk":"x"})"), 0, "no new_sk"},
+      {false, EncryptContent(kKey, R"({"new_sk":"renewed-key-0123456789abcdef0123"})"), 0, "switch off: ignored"},
+      {true, EncryptContent(kKey, R"({"new_sk":"renewed-key-0123456789abcdef0123"})"), 1, "switch on: installed"},
+      {true, EncryptContent("other-key", R"({"new_sk":"x"})"), 0, "undecryptable renewal"},
+      {true, EncryptContent(kKey, R"({"sk":"x"})"), 0, "no new_sk"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.why);
@@ -319,14 +320,14 @@ TEST_F(ChannelTest, RenewalOnlyWithTheSwitchOn) {
     simulator_->Apply("next 1 no-answer", nullptr);
     ASSERT_TRUE(channel->Request("SELECT_CONTACTS", kRequestContent, Capture(&reply)));
     const std::string answer = R"({"respid":)" + std::to_string(LastRequestId(*simulator_)) +
-                               R"(,"command":"SELECT_CONTACTS","content":")" + Encrypt(kKey, "{}") +
+                               R"(,"command":"SELECT_CONTACTS","content":")" + EncryptContent(kKey, "{}") +
                                R"(","new_sk_content":")" + c.new_sk_content + R"("})";
     simulator_->SendTo(channel->window(), answer);
     EXPECT_EQ(delegate.updates, c.updates);
     EXPECT_EQ(reply.calls, 1) << "the answer is routed either way";
     std::string plaintext;
-    EXPECT_EQ(channel->DecryptWithSessionKeys(Encrypt(renewed, "{}"), &plaintext), c.updates == 1);
-    EXPECT_TRUE(channel->DecryptWithSessionKeys(Encrypt(kKey, "{}"), &plaintext)) << "old key stays usable";
+    EXPECT_EQ(channel->DecryptWithSessionKeys(EncryptContent(renewed, "{}"), &plaintext), c.updates == 1);
+    EXPECT_TRUE(channel->DecryptWithSessionKeys(EncryptContent(kKey, "{}"), &plaintext)) << "old key stays usable";
   }
 }
 
@@ -342,6 +343,42 @@ TEST_F(ChannelTest, RenewalSwitchAddsTheFlagOnlyToEncryptedRequests) {
   ASSERT_EQ(received.size(), 2u);
   EXPECT_NE(received[0].find(R"("command":"SELECT_CONTACTS","auto_renew_sk":true,"content":")"), std::string::npos);
   EXPECT_EQ(received[1].find("auto_renew_sk"), std::string::npos);
+}
+
+TEST_F(ChannelTest, LaunchStartsTheMessengerWhichAnnouncesItselfLater) {
+  simulator_->Stop();
+  ASSERT_FALSE(kvapi::ClientIpc::IsPeerRunning());
+  messenger_sim::MessengerRunner messenger;
+  ASSERT_TRUE(messenger.RegisterScheme());
+  RecordingDelegate delegate;
+  Reply reply;
+  int pushes = 0;
+  // The handler does what the client does after a launch: ask again.
+  auto retry = [&](const std::string& command) {
+    ++pushes;
+    EXPECT_EQ(command, "SCHEMA_SELECT_CONTACTS");
+    EXPECT_TRUE(messenger.Apply("key " + kKey));  // a new messenger knows no key yet
+    channel_->Request("SELECT_CONTACTS", kRequestContent, Capture(&reply));
+  };
+  ASSERT_TRUE(channel_->Launch("SCHEMA_SELECT_CONTACTS", retry, &delegate));
+  EXPECT_EQ(delegate.launches, 1);
+  EXPECT_EQ(pushes, 0) << "the started messenger answers later";
+  ASSERT_TRUE(PumpUntil([&] { return reply.calls > 0; }, std::chrono::seconds(20)));
+  EXPECT_TRUE(kvapi::ClientIpc::IsPeerRunning());
+  EXPECT_EQ(pushes, 1);
+  EXPECT_EQ(reply.status.error_code, 0);
+  EXPECT_EQ(reply.content, kContactsReply);
+}
+
+TEST_F(ChannelTest, LaunchWithoutAHandlerForTheSchemeFails) {
+  simulator_->Stop();
+  ASSERT_TRUE(messenger_sim::MessengerRunner::UnregisterScheme());
+  RecordingDelegate delegate;
+  int pushes = 0;
+  EXPECT_FALSE(channel_->Launch("SCHEMA_SELECT_CONTACTS", [&](const std::string&) { ++pushes; }, &delegate));
+  PumpPending();
+  EXPECT_EQ(delegate.launches, 0);
+  EXPECT_EQ(pushes, 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "kelvo_sdk/json/json_value.h"
 #include "kelvo_sdk/cipher/payload_cipher.h"
+#include "messenger_sim/wire.h"
 
 namespace {
 
@@ -16,17 +17,11 @@ using kvapi::BuildEnvelope;
 using kvapi::DecodedEnvelope;
 using kvapi::DecodeEnvelope;
 using kvapi::SessionKeys;
+using messenger_sim::EncryptContent;
 
 const std::string kKeyA = "key-A-0123456789abcdef0123456789";
 const std::string kKeyB = "key-B-0123456789abcdef0123456789";
 const std::string kKeyC = "key-C-0123456789abcdef0123456789";
-
-std::string Encrypt(const std::string& key, const std::string& plaintext) {
-  std::string encoded;
-  kvapi::PayloadCipher cipher(key);
-  EXPECT_TRUE(cipher.Encrypt(plaintext, &encoded));
-  return encoded;
-}
 
 // JSON string literal of `text` (the contents used here need no escapes but quotes).
 std::string Quoted(const std::string& text) {
@@ -54,7 +49,7 @@ TEST(BuildEnvelope, EncryptedCommandInKeyOrderAndDecryptable) {
   const std::string prefix = R"({"reqid":42,"app_id":"app-1","command":"SELECT_CONTACTS","content":")";
   ASSERT_EQ(text.compare(0, prefix.size(), prefix), 0) << text;
   const std::string content = text.substr(prefix.size(), text.size() - prefix.size() - 2);
-  EXPECT_EQ(content, Encrypt(kKeyA, R"({"appid":"app-1"})"));
+  EXPECT_EQ(content, EncryptContent(kKeyA, R"({"appid":"app-1"})"));
   std::string plaintext;
   ASSERT_TRUE(SessionKeys::DecryptWithKey(kKeyA, content, &plaintext));
   EXPECT_EQ(plaintext, R"({"appid":"app-1"})");
@@ -116,13 +111,13 @@ TEST(SessionKeys, PreviousKeyDecryptsAfterOneRotationNotAfterTwo) {
   keys.Rotate(kKeyB);
   EXPECT_TRUE(keys.HasCurrent());
   std::string plaintext;
-  EXPECT_TRUE(keys.Decrypt(Encrypt(kKeyB, R"({"k":"b"})"), &plaintext));
+  EXPECT_TRUE(keys.Decrypt(EncryptContent(kKeyB, R"({"k":"b"})"), &plaintext));
   EXPECT_EQ(plaintext, R"({"k":"b"})");
-  EXPECT_TRUE(keys.Decrypt(Encrypt(kKeyA, R"({"k":"a"})"), &plaintext));
+  EXPECT_TRUE(keys.Decrypt(EncryptContent(kKeyA, R"({"k":"a"})"), &plaintext));
   EXPECT_EQ(plaintext, R"({"k":"a"})");
   keys.Rotate(kKeyC);
   plaintext = "untouched";
-  EXPECT_FALSE(keys.Decrypt(Encrypt(kKeyA, R"({"k":"a"})"), &plaintext));
+  EXPECT_FALSE(keys.Decrypt(EncryptContent(kKeyA, R"({"k":"a"})"), &plaintext));
   EXPECT_EQ(plaintext, "untouched");
 }
 
@@ -135,7 +130,7 @@ TEST(SessionKeys, SameKeyTwiceLeavesBothEqualAndEmptyKeyClosesTheGate) {
   keys.Rotate("");
   EXPECT_FALSE(keys.HasCurrent());
   std::string plaintext;
-  EXPECT_TRUE(keys.Decrypt(Encrypt(kKeyA, "{}"), &plaintext)) << "previous key still answers";
+  EXPECT_TRUE(keys.Decrypt(EncryptContent(kKeyA, "{}"), &plaintext)) << "previous key still answers";
 }
 
 TEST(SessionKeys, DecryptWithKeyNeedsAJsonObject) {
@@ -146,14 +141,14 @@ TEST(SessionKeys, DecryptWithKeyNeedsAJsonObject) {
     const char* why;
   };
   const Case kCases[] = {
-      {kKeyA, Encrypt(kKeyA, R"({"a":[1,2]})"), true, "object under the right key"},
-      {kKeyB, Encrypt(kKeyA, R"({"a":[1,2]})"), false, "wrong key gives garbage"},
-      {kKeyA, Encrypt(kKeyA, "[1,2]"), false, "array is not an object"},
-      {kKeyA, Encrypt(kKeyA, "\"text\""), false, "string is not an object"},
-      {kKeyA, Encrypt(kKeyA, "{\"a\":"), false, "truncated JSON"},
+      {kKeyA, EncryptContent(kKeyA, R"({"a":[1,2]})"), true, "object under the right key"},
+      {kKeyB, EncryptContent(kKeyA, R"({"a":[1,2]})"), false, "wrong key gives garbage"},
+      {kKeyA, EncryptContent(kKeyA, "[1,2]"), false, "array is not an object"},
+      {kKeyA, EncryptContent(kKeyA, "\"text\""), false, "string is not an object"},
+      {kKeyA, EncryptContent(kKeyA, "{\"a\":"), false, "truncated JSON"},
       {kKeyA, "%%%%not base64%%%%", false, "not base64"},
       {kKeyA, R"({"a":1})", false, "plain JSON is not ciphertext"},
-      {"", Encrypt(kKeyA, "{}"), false, "empty key"},
+      {"", EncryptContent(kKeyA, "{}"), false, "empty key"},
       {kKeyA, "QUJD", false, "shorter than one block"},
   };
   for (const auto& c : kCases) {
@@ -176,11 +171,11 @@ TEST(SessionKeys, ExtractNewKey) {
     const char* why;
   };
   const Case kCases[] = {
-      {Encrypt(kKeyB, R"({"new_sk":"next"})"), "next", "under the current key"},
-      {Encrypt(kKeyA, R"({"new_sk":"next"})"), "next", "under the previous key"},
-      {Encrypt(kKeyC, R"({"new_sk":"next"})"), "", "under an unknown key"},
-      {Encrypt(kKeyB, R"({"new_sk":5})"), "", "not a string"},
-      {Encrypt(kKeyB, R"({"other":"x"})"), "", "absent"},
+      {EncryptContent(kKeyB, R"({"new_sk":"next"})"), "next", "under the current key"},
+      {EncryptContent(kKeyA, R"({"new_sk":"next"})"), "next", "under the previous key"},
+      {EncryptContent(kKeyC, R"({"new_sk":"next"})"), "", "under an unknown key"},
+      {EncryptContent(kKeyB, R"({"new_sk":5})"), "", "not a string"},
+      {EncryptContent(kKeyB, R"({"other":"x"})"), "", "absent"},
       {"", "", "empty input"},
   };
   for (const auto& c : kCases) {
@@ -243,9 +238,9 @@ TEST(DecodeEnvelope, SettlesTheStatusInTheDocumentedOrder) {
   keys.Rotate(kKeyA);
   keys.Rotate(kKeyB);
   const std::string contacts = R"({"contacts":[{"id":"c1"}]})";
-  const std::string under_b = Quoted(Encrypt(kKeyB, contacts));
-  const std::string under_a = Quoted(Encrypt(kKeyA, contacts));
-  const std::string under_c = Quoted(Encrypt(kKeyC, contacts));
+  const std::string under_b = Quoted(EncryptContent(kKeyB, contacts));
+  const std::string under_a = Quoted(EncryptContent(kKeyA, contacts));
+  const std::string under_c = Quoted(EncryptContent(kKeyC, contacts));
   const std::string sel = R"("command":"SELECT_CONTACTS",)";
   const std::string chat = R"("command":"OPEN_EXISTED_CHAT_WITH_MSG",)";
   const std::string keycode = R"("command":"GET_KEYCODE",)";
@@ -256,7 +251,7 @@ TEST(DecodeEnvelope, SettlesTheStatusInTheDocumentedOrder) {
       {Answer(sel + R"("content":"!!!not base64!!!")"), true, 630001, "", "", "not base64"},
       {Answer(sel + R"("content":"{\"contacts\":[]}")"), true, 630001, "", "",
        "plain object where ciphertext belongs is not taken"},
-      {Answer(sel + "\"content\":" + Quoted(Encrypt(kKeyB, "[1]"))), true, 630001, "", "", "decrypts to an array"},
+      {Answer(sel + "\"content\":" + Quoted(EncryptContent(kKeyB, "[1]"))), true, 630001, "", "", "decrypts to an array"},
       {Answer(sel + R"("content":"")"), true, 630001, "", "", "empty content"},
       {Answer(sel + R"("content":5)"), true, 630001, "", "", "content of the wrong type"},
       {Answer(sel.substr(0, sel.size() - 1)), true, 630001, "", "", "no content at all"},
@@ -274,14 +269,14 @@ TEST(DecodeEnvelope, SettlesTheStatusInTheDocumentedOrder) {
        "envelope error_code as a string counts as absent"},
       {Answer(sel + R"("error_message":7,"content":)" + under_b), true, 0, "", contacts,
        "envelope error_message of the wrong type counts as absent"},
-      {Answer(sel + "\"content\":" + Quoted(Encrypt(kKeyB, R"({"error_code":5,"error_message":"denied"})"))), true,
+      {Answer(sel + "\"content\":" + Quoted(EncryptContent(kKeyB, R"({"error_code":5,"error_message":"denied"})"))), true,
        5, "denied", "", "error inside the content"},
-      {Answer(sel + "\"content\":" + Quoted(Encrypt(kKeyB, R"({"error_code":"5","a":1})"))), true, 0, "",
+      {Answer(sel + "\"content\":" + Quoted(EncryptContent(kKeyB, R"({"error_code":"5","a":1})"))), true, 0, "",
        R"({"error_code":"5","a":1})", "content error_code as a string is ignored"},
       {Answer(sel + R"("error_message":"env","content":)" +
-              Quoted(Encrypt(kKeyB, R"({"error_message":"inner","a":1})"))),
+              Quoted(EncryptContent(kKeyB, R"({"error_message":"inner","a":1})"))),
        true, 0, "inner", R"({"error_message":"inner","a":1})", "content message alone replaces, code stays 0"},
-      {Answer(sel + "\"content\":" + Quoted(Encrypt(kKeyB, R"({"error_code":0,"a":1})"))), true, 0, "",
+      {Answer(sel + "\"content\":" + Quoted(EncryptContent(kKeyB, R"({"error_code":0,"a":1})"))), true, 0, "",
        R"({"error_code":0,"a":1})", "content error_code 0 keeps the content"},
       {Answer(chat + R"("error_code":9,"error_message":"x","content":"")"), true, 0, "x", "",
        "open-chat with empty content is success whatever the envelope says"},

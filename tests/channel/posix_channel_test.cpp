@@ -1,5 +1,5 @@
-// What only the in-process window system can arrange: a launch handled in
-// this process, and failing window creation.
+// What only the in-process window system can arrange: failing window
+// creation, and classes unregistered behind the process's back.
 
 #include <win32_standin/control.h>
 
@@ -9,44 +9,9 @@
 #include <string>
 
 #include "channel_fixture.h"
-#include "messenger_sim/url_scheme.h"
 
 namespace channel_test {
 namespace {
-
-TEST_F(ChannelTest, LaunchStartsTheMessengerWhichAnnouncesItselfOnTheNextPump) {
-  simulator_->Stop();
-  ASSERT_FALSE(kvapi::ClientIpc::IsPeerRunning());
-  messenger_sim::InstallUrlHandler(simulator_.get());
-  LaunchDelegate delegate;
-  Reply reply;
-  int pushes = 0;
-  // The handler does what the client does after a launch: ask again.
-  auto retry = [&](const std::string& command) {
-    ++pushes;
-    EXPECT_EQ(command, "SCHEMA_SELECT_CONTACTS");
-    channel_->Request("SELECT_CONTACTS", kRequestContent, Capture(&reply));
-  };
-  ASSERT_TRUE(channel_->Launch("SCHEMA_SELECT_CONTACTS", retry, &delegate));
-  EXPECT_EQ(delegate.launches, 1);
-  EXPECT_EQ(pushes, 0) << "the started messenger answers later";
-  ASSERT_TRUE(PumpUntil([&] { return reply.calls > 0; }));
-  EXPECT_TRUE(kvapi::ClientIpc::IsPeerRunning());
-  EXPECT_EQ(pushes, 1);
-  EXPECT_EQ(reply.status.error_code, 0);
-  EXPECT_EQ(reply.content, kContactsReply);
-  messenger_sim::RemoveUrlHandler();
-}
-
-TEST_F(ChannelTest, LaunchWithoutAHandlerForTheSchemeFails) {
-  simulator_->Stop();
-  LaunchDelegate delegate;
-  int pushes = 0;
-  EXPECT_FALSE(channel_->Launch("SCHEMA_SELECT_CONTACTS", [&](const std::string&) { ++pushes; }, &delegate));
-  PumpPending();
-  EXPECT_EQ(delegate.launches, 0);
-  EXPECT_EQ(pushes, 0);
-}
 
 TEST_F(ChannelTest, ChannelWithoutWindowSendsButNeverHearsBack) {
   SetFailCreateWindow(true);

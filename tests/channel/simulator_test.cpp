@@ -221,7 +221,7 @@ TEST_F(FreshSimulatorTest, AnnouncementIsEncryptedOnceAKeyIsKnown) {
   EXPECT_STREQ(first["command"].GetString(), "SCHEMA_SELECT_CONTACTS");
   EXPECT_NE(first["respid"].GetInt64(), 0);
   EXPECT_STREQ(first["content"].GetString(), "");
-  EXPECT_EQ(std::string(second["content"].GetString()), Encrypt("announce-key-0123456789abcdef012", "{}"));
+  EXPECT_EQ(std::string(second["content"].GetString()), EncryptContent("announce-key-0123456789abcdef012", "{}"));
   channel_.reset();
   EXPECT_FALSE(simulator_.Announce()) << "no library window to announce to";
 }

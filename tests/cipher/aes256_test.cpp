@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/aes_paths.h"
 #include "support/test_hex.h"
 
 namespace {
@@ -15,14 +16,7 @@ using kvapi_test::FromHex;
 using kvapi_test::ToHex;
 
 // Runs the same checks on the AES instructions and on the portable tables.
-class Aes256Test : public ::testing::TestWithParam<bool> {
- protected:
-  void SetUp() override {
-    if (GetParam() && !kvapi::aes::HardwareAvailable()) GTEST_SKIP() << "no AES instructions on this CPU";
-    kvapi::aes::SetHardwareEnabled(GetParam());
-  }
-  void TearDown() override { kvapi::aes::SetHardwareEnabled(true); }
-};
+class Aes256Test : public kvapi_test::AesPathTest {};
 
 TEST_P(Aes256Test, SelectsThePathAskedFor) {
   const std::vector<std::uint8_t> key(32, 7);
@@ -99,10 +93,7 @@ TEST_P(Aes256Test, CbcDecryptUndoesEncryptForEveryBlockCount) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, Aes256Test, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Hardware" : "Portable";
-                         });
+INSTANTIATE_TEST_SUITE_P(Paths, Aes256Test, ::testing::Values(true, false), kvapi_test::AesPathName);
 
 TEST(Aes256Paths, HardwareAndPortableAgreeOnRandomInput) {
   if (!kvapi::aes::HardwareAvailable()) GTEST_SKIP() << "no AES instructions on this CPU";

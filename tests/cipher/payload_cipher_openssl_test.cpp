@@ -12,34 +12,12 @@
 #include "kelvo_sdk/cipher/aes256.h"
 #include "kelvo_sdk/cipher/base64.h"
 #include "kelvo_sdk/cipher/payload_cipher.h"
-#include "support/test_hex.h"
+#include "support/aes_paths.h"
+#include "support/openssl_oracle.h"
 
 namespace {
 
-std::string OpenSslEncrypt(const std::string& key, const std::string& plaintext) {
-  if (plaintext.empty()) return std::string();
-  std::vector<unsigned char> aes_key(32);
-  for (std::size_t i = 0; i < aes_key.size(); ++i) aes_key[i] = static_cast<unsigned char>(key[i % key.size()]);
-  const auto iv = kvapi_test::FromHex(kvapi_test::kPayloadIvHex);
-
-  std::vector<unsigned char> filled((plaintext.size() + 63) / 64 * 64, 0);
-  std::copy(plaintext.begin(), plaintext.end(), filled.begin());
-  std::vector<unsigned char> cipher(filled.size());
-
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-  int written = 0, final_written = 0;
-  EXPECT_EQ(EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, aes_key.data(), iv.data()), 1);
-  EXPECT_EQ(EVP_CIPHER_CTX_set_padding(ctx.get(), 0), 1);
-  EXPECT_EQ(EVP_EncryptUpdate(ctx.get(), cipher.data(), &written, filled.data(), static_cast<int>(filled.size())), 1);
-  EXPECT_EQ(EVP_EncryptFinal_ex(ctx.get(), cipher.data() + written, &final_written), 1);
-  EXPECT_EQ(static_cast<std::size_t>(written + final_written), filled.size());
-
-  std::string text(4 * ((cipher.size() + 2) / 3) + 1, '\0');
-  const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&text[0]), cipher.data(),
-                                     static_cast<int>(cipher.size()));
-  text.resize(static_cast<std::size_t>(length));
-  return text;
-}
+using kvapi_test::OpenSslEncrypt;
 
 // What decryption must give back: the zero-filled plaintext without its
 // trailing zeros, unless it is zeros only.
@@ -51,14 +29,7 @@ std::string Expected(const std::string& plaintext) {
   return filled;
 }
 
-class PayloadCipherOracle : public ::testing::TestWithParam<bool> {
- protected:
-  void SetUp() override {
-    if (GetParam() && !kvapi::aes::HardwareAvailable()) GTEST_SKIP() << "no AES instructions on this CPU";
-    kvapi::aes::SetHardwareEnabled(GetParam());
-  }
-  void TearDown() override { kvapi::aes::SetHardwareEnabled(true); }
-};
+class PayloadCipherOracle : public kvapi_test::AesPathTest {};
 
 TEST_P(PayloadCipherOracle, MatchesOpenSslOnRandomKeysAndPlaintexts) {
   std::mt19937 random(20240611);
@@ -97,9 +68,6 @@ TEST(Base64Oracle, MatchesOpenSslBothWays) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, PayloadCipherOracle, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Hardware" : "Portable";
-                         });
+INSTANTIATE_TEST_SUITE_P(Paths, PayloadCipherOracle, ::testing::Values(true, false), kvapi_test::AesPathName);
 
 }  // namespace

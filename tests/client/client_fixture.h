@@ -12,10 +12,28 @@
 #include "kelvo_sdk/kv_client_wrapper.h"
 #include "messenger_sim/auth_service.h"
 #include "messenger_sim/simulator.h"
-#include "support/client_test_support.h"
+#include "messenger_sim/messenger_runner.h"
+#include "messenger_sim/pump.h"
+#include "messenger_sim/wire.h"
+#include "support/fakes.h"
+#include "support/samples.h"
+#include "support/traffic.h"
 
 namespace client_test {
 
+using kvapi_test::CountingClock;
+using kvapi_test::MemberNames;
+using kvapi_test::ReceivedRequests;
+using kvapi_test::RecordingDelegate;
+using kvapi_test::RecordingObserver;
+using kvapi_test::SampleConfig;
+using kvapi_test::SentCommands;
+using kvapi_test::SentRequest;
+using kvapi_test::SessionNotice;
+using messenger_sim::EncryptContent;
+using messenger_sim::PumpPending;
+using messenger_sim::PumpUntil;
+using messenger_sim::WriteAnswer;
 using Names = std::vector<std::string>;
 
 class ClientFixture : public ::testing::Test {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "client_fixture.h"
-#include "support/launch_arming.h"
 
 namespace client_test {
 namespace {
@@ -21,11 +20,11 @@ class ClientLaunchTest : public ClientFixture {
     sim.Stop();
     sim.set_announce(false);  // the test announces, the same on every platform
     sim.recorder().Clear();
-    ArmLaunch(&sim);
+    ASSERT_TRUE(launcher.RegisterScheme(messenger_sim::LaunchTarget::kNothing));
   }
 
   void TearDown() override {
-    DisarmLaunch();
+    messenger_sim::MessengerRunner::UnregisterScheme();
     ClientFixture::TearDown();
   }
 
@@ -36,6 +35,9 @@ class ClientLaunchTest : public ClientFixture {
     ASSERT_TRUE(sim.Announce());
     PumpPending();
   }
+
+  // "kelvo:" URLs open, but the test brings the messenger up itself.
+  messenger_sim::MessengerRunner launcher;
 
   std::vector<std::string> ReceivedCommands() const {
     std::vector<std::string> commands;
@@ -107,7 +109,7 @@ TEST_F(ClientLaunchTest, InitWhileDownAsksForTheKeyCodeOnceAnnounced) {
 }
 
 TEST_F(ClientLaunchTest, AFailedLaunchTellsNobodyButKeepsTheRetry) {
-  DisarmLaunch();
+  ASSERT_TRUE(messenger_sim::MessengerRunner::UnregisterScheme());
   ContactsReport contacts;
   wrapper->SelectContact(SampleConfig(), contacts.Callback());
   PumpPending();

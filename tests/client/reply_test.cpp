@@ -34,7 +34,7 @@ class ClientReplyTest : public ClientFixture {
     const std::int64_t reqid = LastReqId();
     ASSERT_NE(reqid, 0);
     const std::string envelope =
-        AnswerEnvelope(reqid, command, plain ? content : Encrypt(key, content), error_code, error_message);
+        WriteAnswer(reqid, command, error_code, error_message, plain ? content : EncryptContent(key, content));
     sim.SendToApp(envelope);
     sim.SendToApp(envelope);
     PumpPending();
@@ -214,22 +214,8 @@ class ClientImplReplyTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(sim.Start()); }
 
-  struct Owner : kvapi::ClientDelegate {
-    void SendHttpRequest(const kvapi::HttpRequest&, const std::function<void(const kvapi::HttpResponse&)>&) override {}
-    void FetchSession(const std::string& code, const kvapi::Status& status,
-                      const std::function<bool(const std::string&)>&) override {
-      codes.push_back(code);
-      statuses.push_back(status);
-    }
-    void OnSessionKeyDidUpdate() override { ++key_updates; }
-    void OnKelvoLaunch() override {}
-    std::vector<std::string> codes;
-    std::vector<kvapi::Status> statuses;
-    int key_updates = 0;
-  };
-
   messenger_sim::Simulator sim;
-  Owner owner;
+  RecordingDelegate owner;
 };
 
 TEST_F(ClientImplReplyTest, KeyCodeExpiryIsStoredAndAMistypedOneLeavesZero) {
@@ -243,7 +229,7 @@ TEST_F(ClientImplReplyTest, KeyCodeExpiryIsStoredAndAMistypedOneLeavesZero) {
   client->Init(SampleConfig());
   const auto received = ReceivedRequests(sim.recorder().ToJsonLines(), "");
   ASSERT_EQ(received.size(), 2u);
-  sim.SendToApp(AnswerEnvelope(received.back().reqid, "GET_KEYCODE", R"({"code":"kc-9","expire_time":"300"})"));
+  sim.SendToApp(WriteAnswer(received.back().reqid, "GET_KEYCODE", 0, "", R"({"code":"kc-9","expire_time":"300"})"));
   ASSERT_EQ(owner.codes.size(), 2u);
   EXPECT_EQ(owner.codes[1], "kc-9");
   EXPECT_EQ(owner.statuses[1].error_code, 0);

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "client_fixture.h"
-#include "support/launch_arming.h"
 
 namespace client_test {
 namespace {
@@ -179,7 +178,8 @@ TEST_F(ClientSessionTest, BeforeASessionKeySelectionsReportAtOnceAndSendNothing)
 TEST_F(ClientSessionTest, BeforeASessionKeyNothingIsLaunched) {
   sim.Stop();
   sim.set_announce(true);
-  ScopedLaunch launch(&sim);
+  messenger_sim::MessengerRunner messenger;  // a launch would bring one up
+  ASSERT_TRUE(messenger.RegisterScheme());
   ExpectGateClosed(*wrapper, sim);
   PumpPending();
   EXPECT_EQ(observer.launches, 0);

@@ -49,18 +49,6 @@ struct SessionLog {
 
 std::vector<int> HandleCodes();
 
-// Makes platform differences of the launch path invisible to the tests.
-class LaunchSupport {
- public:
-  explicit LaunchSupport(messenger_sim::Simulator* simulator);
-  ~LaunchSupport();
-  // Pumps this thread's messages until done() or ten seconds passed.
-  static bool PumpUntil(const std::function<bool()>& done);
-
- private:
-  messenger_sim::Simulator* simulator_;
-};
-
 class BridgeTest : public ::testing::Test {
  protected:
   void SetUp() override;

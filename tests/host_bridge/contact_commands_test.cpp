@@ -12,8 +12,8 @@
 
 #include "bridge_fixture.h"
 #include "kelvo_sdk/json/json_reader.h"
-#include "kelvo_sdk/cipher/payload_cipher.h"
 #include "quorvin_standin/host_control.h"
+#include "support/traffic.h"
 
 namespace bridge_test {
 namespace {
@@ -36,17 +36,12 @@ class ContactCommandsTest : public BridgeTest {
   // The decrypted content of the last request of `command` the messenger got.
   rapidjson::Document LastRequest(const std::string& command) {
     rapidjson::Document content;
-    for (const auto& record : simulator_->recorder().records()) {
-      if (record.direction != messenger_sim::Direction::kIn) continue;
-      rapidjson::Document envelope;
-      std::string name, encoded, plain;
-      if (!kvapi::ParseJson(record.text, &envelope)) continue;
-      if (!kvapi::GetJsonString(envelope, "command", &name) || name != command) continue;
-      kvapi::GetJsonString(envelope, "content", &encoded);
-      kvapi::PayloadCipher cipher(simulator_->session_key());
-      EXPECT_TRUE(cipher.Decrypt(encoded, &plain));
+    const auto requests =
+        kvapi_test::ReceivedRequests(simulator_->recorder().ToJsonLines(), simulator_->session_key());
+    for (const auto& request : requests) {
+      if (request.command != command) continue;
       content.SetObject();
-      EXPECT_TRUE(kvapi::ParseJson(plain, &content)) << plain;
+      EXPECT_TRUE(kvapi::ParseJson(request.content, &content)) << request.content;
     }
     return content;
   }

@@ -10,6 +10,8 @@
 
 #include "bridge_fixture.h"
 #include "messenger_sim/auth_service.h"
+#include "messenger_sim/messenger_runner.h"
+#include "messenger_sim/pump.h"
 #include "nrtimer/nr_timer_control.h"
 #include "quorvin_standin/host_control.h"
 
@@ -148,7 +150,9 @@ TEST_F(SessionFlowTest, KeyFromTheUserNotifyCountsOnlyAfterTheSignature) {
 
 TEST_F(SessionFlowTest, LaunchingTheMessengerAnswers48004ThenTheHandshakeCompletes) {
   AnswerAuthCodes();
-  LaunchSupport launch(simulator_.get());
+  simulator_->Stop();
+  messenger_sim::MessengerRunner messenger;
+  ASSERT_TRUE(messenger.RegisterScheme());
   KelvoSDKInstance& instance = MakeInstance();
   PostAppId();
   PostUser();
@@ -162,7 +166,7 @@ TEST_F(SessionFlowTest, LaunchingTheMessengerAnswers48004ThenTheHandshakeComplet
   EXPECT_EQ(nrtimer_control::PendingCount(), 0u) << "the launch cancels the session timer";
 
   // The started messenger announces itself; the client asks again for the key code.
-  EXPECT_TRUE(LaunchSupport::PumpUntil([&] { return log.calls.size() >= 2; }));
+  EXPECT_TRUE(messenger_sim::PumpUntil([&] { return log.calls.size() >= 2; }));
   EXPECT_EQ(log.calls, (Calls{{48004, ""}, {0, ""}}));
   EXPECT_EQ(HandleCodes(), (std::vector<int>{2, 1}));
 }

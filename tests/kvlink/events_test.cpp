@@ -229,10 +229,7 @@ TEST_F(LinkBridgeTest, StopDropsBothPendingCallbacksAndStopsTheSdk) {
   int freed = 0;
   auto probe = std::make_shared<DestructionProbe>(&freed);
   bool called = false;
-  bridge_->GetWindow(1, 2, 3, 4, new KVLinkSdk::GetWindowCallback([probe, &called](KVLinkWindowValue) { called = true; }));
-  bridge_->GetDocCode(1, 2, 3, new KVLinkSdk::GetDocCodeCallback(
-                                   [probe, &called](KVLinkDocCodeValue, KVLinkDocCodeValue, KVLinkDocCodeValue,
-                                                    KVLinkDocCodeValue) { called = true; }));
+  RequestWindowAndDocCode(*bridge_, probe, &called);
   probe.reset();
   PostStop();
   EXPECT_EQ(freed, 1);

@@ -65,23 +65,15 @@ TEST_F(LinkBridgeTest, StartUsesTheLatestInitSdkValues) {
 TEST_F(LinkBridgeTest, StartBeforeAnyInitSdkHandsOverEmptyTextsAnd96) {
   PostStart();
 
-  const auto inits = CallsOf(LinkOp::kInit);
-  ASSERT_EQ(inits.size(), 1u);
-  EXPECT_EQ(inits[0].first_text, std::wstring());
-  EXPECT_EQ(inits[0].log_path, std::wstring());
-  EXPECT_EQ(inits[0].third_text, std::wstring());
-  EXPECT_EQ(inits[0].dpi, 96);
+  ASSERT_NO_FATAL_FAILURE(ExpectOneInitWithEmptyTexts());
+  EXPECT_EQ(CallsOf(LinkOp::kInit)[0].dpi, 96);
 }
 
 TEST_F(LinkBridgeTest, InitSdkWithNullTextsStoresEmptyTextsAndLogsNullptr) {
   bridge_->InitSDK(nullptr, nullptr, nullptr, 1.0f);
   EXPECT_EQ(Lines(), std::vector<std::string>{"6|KVLinkSdkImpl::InitSDK|InitSDK dpi: 96 log_path: nullptr"});
   PostStart();
-  const auto inits = CallsOf(LinkOp::kInit);
-  ASSERT_EQ(inits.size(), 1u);
-  EXPECT_EQ(inits[0].first_text, std::wstring());
-  EXPECT_EQ(inits[0].log_path, std::wstring());
-  EXPECT_EQ(inits[0].third_text, std::wstring());
+  ExpectOneInitWithEmptyTexts();
 }
 
 TEST_F(LinkBridgeTest, InitSdkWidensUtf8Texts) {

@@ -37,6 +37,15 @@ class LinkBridgeTest : public ::testing::Test {
     host_control::Reset();
   }
 
+  // The SDK was started once, with empty texts.
+  static void ExpectOneInitWithEmptyTexts() {
+    const auto inits = CallsOf(LinkOp::kInit);
+    ASSERT_EQ(inits.size(), 1u);
+    EXPECT_EQ(inits[0].first_text, std::wstring());
+    EXPECT_EQ(inits[0].log_path, std::wstring());
+    EXPECT_EQ(inits[0].third_text, std::wstring());
+  }
+
   static std::vector<LinkCall> CallsOf(LinkOp op) {
     std::vector<LinkCall> found;
     for (const LinkCall& call : kvlink_standin::Calls()) {
@@ -123,5 +132,15 @@ struct DestructionProbe {
   ~DestructionProbe() { ++*counter_; }
   int* counter_;
 };
+
+// Asks for a window and for doc codes with callbacks that hold `probe` and
+// set `*called` when run.
+inline void RequestWindowAndDocCode(KVLinkSdkImpl& bridge, const std::shared_ptr<DestructionProbe>& probe,
+                                    bool* called) {
+  bridge.GetWindow(1, 2, 3, 4, new KVLinkSdk::GetWindowCallback([probe, called](KVLinkWindowValue) { *called = true; }));
+  bridge.GetDocCode(1, 2, 3, new KVLinkSdk::GetDocCodeCallback(
+                                 [probe, called](KVLinkDocCodeValue, KVLinkDocCodeValue, KVLinkDocCodeValue,
+                                                 KVLinkDocCodeValue) { *called = true; }));
+}
 
 }  // namespace link_bridge_test

@@ -123,10 +123,7 @@ TEST_F(LinkBridgeTest, ResultsAfterTheBridgeIsDestroyedAreDropped) {
   int freed = 0;
   auto probe = std::make_shared<DestructionProbe>(&freed);
   bool called = false;
-  bridge_->GetWindow(1, 2, 3, 4, new KVLinkSdk::GetWindowCallback([probe, &called](KVLinkWindowValue) { called = true; }));
-  bridge_->GetDocCode(1, 2, 3, new KVLinkSdk::GetDocCodeCallback(
-                                   [probe, &called](KVLinkDocCodeValue, KVLinkDocCodeValue, KVLinkDocCodeValue,
-                                                    KVLinkDocCodeValue) { called = true; }));
+  RequestWindowAndDocCode(*bridge_, probe, &called);
   bridge_->GetUserInfoViews(
       1, 2, 3, 4, 5,
       new KVLinkSdk::UserInfoViewsCallback(

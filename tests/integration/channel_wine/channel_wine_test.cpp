@@ -11,63 +11,33 @@
 #include <string>
 
 #include "kelvo_sdk/channel/client_ipc.h"
-#include "kelvo_sdk/cipher/payload_cipher.h"
 #include "messenger_sim/auth_service.h"
 #include "messenger_sim/control_client.h"
-#include "messenger_sim/url_scheme.h"
+#include "messenger_sim/copydata.h"
+#include "messenger_sim/messenger_runner.h"
+#include "messenger_sim/pump.h"
+#include "messenger_sim/wire.h"
+#include "support/fakes.h"
+#include "support/reply_capture.h"
 
 namespace {
 
+using kvapi_test::Capture;
+using kvapi_test::Reply;
 using messenger_sim::AuthService;
 using messenger_sim::ControlClient;
+using messenger_sim::MessengerRunner;
+using messenger_sim::PumpUntil;
 
 const std::string kAppId = "app-wine";
 const std::string kLogin = "ou-alice";  // in the simulator's directory
 const std::string kContactsReply = R"({"contacts":[{"id":"c-1001"},{"id":"c-1002"},{"id":"c-1003"}]})";
 
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-  }
-  return true;
-}
-
-struct Reply {
-  int calls = 0;
-  kvapi::Status status;
-  std::string content;
-};
-
-kvapi::ResponseCallback Capture(Reply* reply) {
-  return [reply](kvapi::Status status, const std::string& content) {
-    ++reply->calls;
-    reply->status = std::move(status);
-    reply->content = content;
-  };
-}
-
-struct LaunchDelegate : kvapi::ClientDelegate {
-  void SendHttpRequest(const kvapi::HttpRequest&,
-                       const std::function<void(const kvapi::HttpResponse&)>&) override {}
-  void FetchSession(const std::string&, const kvapi::Status&,
-                    const std::function<bool(const std::string&)>&) override {}
-  void OnSessionKeyDidUpdate() override {}
-  void OnKelvoLaunch() override { ++launches; }
-  int launches = 0;
-};
-
 class CrossProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(messenger_sim::EndSimulatorProcess());
-    ASSERT_TRUE(messenger_sim::RegisterUrlScheme(messenger_sim::SimulatorExecutablePath()));
+    ASSERT_TRUE(MessengerRunner::EndAny());
+    ASSERT_TRUE(messenger_.RegisterScheme());
     channel_ = std::make_shared<kvapi::ClientIpc>();
     ASSERT_NE(channel_->window(), nullptr);
     channel_->SetAppId(kAppId);
@@ -75,8 +45,8 @@ class CrossProcessTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    EXPECT_TRUE(messenger_sim::EndSimulatorProcess());
-    EXPECT_TRUE(messenger_sim::UnregisterUrlScheme());
+    EXPECT_TRUE(messenger_.End());
+    EXPECT_TRUE(MessengerRunner::UnregisterScheme());
     channel_.reset();
   }
 
@@ -91,8 +61,9 @@ class CrossProcessTest : public ::testing::Test {
     ASSERT_TRUE(PumpUntil([this] { return pushes_ > 0; }, std::chrono::seconds(20)));
   }
 
+  MessengerRunner messenger_;
   std::shared_ptr<kvapi::ClientIpc> channel_;
-  LaunchDelegate delegate_;
+  kvapi_test::RecordingDelegate delegate_;
   int pushes_ = 0;
   std::string last_push_;
 };
@@ -171,21 +142,14 @@ TEST_F(CrossProcessTest, OnlyTheMessengersProcessMayAnswer) {
   const auto at = records.rfind(R"("reqid":)");
   ASSERT_NE(at, std::string::npos);
   const std::int64_t id = std::stoll(records.substr(at + 8));
-  std::string encrypted;
-  kvapi::PayloadCipher cipher(AuthService::SessionKeyFor(kAppId, kLogin));
-  ASSERT_TRUE(cipher.Encrypt(R"({"contacts":[{"id":"forged"}]})", &encrypted));
-  const std::string forged = R"({"respid":)" + std::to_string(id) +
-                             R"(,"command":"SELECT_CONTACTS","error_code":0,"error_message":"","content":")" +
-                             encrypted + R"("})";
-  HWND forger = CreateWindowExW(0, L"STATIC", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-  ASSERT_NE(forger, nullptr);
-  COPYDATASTRUCT data = {};
-  data.cbData = static_cast<DWORD>(forged.size());
-  data.lpData = const_cast<char*>(forged.data());
-  EXPECT_EQ(SendMessageW(channel_->window(), WM_COPYDATA, reinterpret_cast<WPARAM>(forger),
-                         reinterpret_cast<LPARAM>(&data)),
-            FALSE);
-  DestroyWindow(forger);
+  const std::string forged =
+      messenger_sim::WriteAnswer(id, "SELECT_CONTACTS", 0, "",
+                                 messenger_sim::EncryptContent(AuthService::SessionKeyFor(kAppId, kLogin),
+                                                               R"({"contacts":[{"id":"forged"}]})"));
+  ASSERT_FALSE(forged.empty());
+  messenger_sim::CopyDataWindow forger;
+  ASSERT_NE(forger.window(), nullptr);
+  EXPECT_EQ(forger.SendTo(channel_->window(), forged), FALSE);
   EXPECT_EQ(reply.calls, 0);
 
   std::string sent;
@@ -197,7 +161,7 @@ TEST_F(CrossProcessTest, OnlyTheMessengersProcessMayAnswer) {
 }
 
 TEST_F(CrossProcessTest, UnregisteredSchemeLaunchFailsAndCallsNoDelegate) {
-  ASSERT_TRUE(messenger_sim::UnregisterUrlScheme());
+  ASSERT_TRUE(MessengerRunner::UnregisterScheme());
   int pushes = 0;
   EXPECT_FALSE(channel_->Launch("SCHEMA_SELECT_CONTACTS", [&](const std::string&) { ++pushes; }, &delegate_));
   EXPECT_EQ(delegate_.launches, 0);

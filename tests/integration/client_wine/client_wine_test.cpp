@@ -12,41 +12,35 @@
 #include "kelvo_sdk/kv_client_wrapper.h"
 #include "messenger_sim/auth_service.h"
 #include "messenger_sim/control_client.h"
-#include "messenger_sim/url_scheme.h"
-#include "support/client_test_support.h"
-#include "support/launch_arming.h"
+#include "messenger_sim/messenger_runner.h"
+#include "messenger_sim/pump.h"
+#include "support/fakes.h"
+#include "support/samples.h"
+#include "support/traffic.h"
 
 namespace client_test {
 namespace {
 
+using kvapi_test::MemberNames;
+using kvapi_test::ReceivedRequests;
+using kvapi_test::RecordingObserver;
+using kvapi_test::SampleConfig;
+using kvapi_test::SessionNotice;
+using messenger_sim::LaunchTarget;
+using messenger_sim::MessengerRunner;
+using messenger_sim::PumpPending;
+using messenger_sim::PumpUntil;
 using Names = std::vector<std::string>;
 
 constexpr auto kProcessLimit = std::chrono::milliseconds(20000);
 
 bool SimulatorRunning() { return messenger_sim::ControlClient::FindSimulator() != nullptr; }
 
-// The client counts the messenger as running while either window is up.
-bool AnyMessengerWindow() { return SimulatorRunning() || FindWindowW(L"KelvoWindow", L"Kelvo") != nullptr; }
-
-// Asks a running simulator to end and waits until both its windows are gone.
-bool QuitSimulator() {
-  if (SimulatorRunning()) messenger_sim::ControlClient().Send("quit");
-  return PumpUntil([] { return !AnyMessengerWindow(); }, kProcessLimit);
-}
-
-std::string SimulatorRecords() {
-  std::string lines;
-  EXPECT_TRUE(messenger_sim::ControlClient().Send("records", &lines));
-  return lines;
-}
-
-bool RegisterSimulatorScheme() { return messenger_sim::RegisterUrlScheme(messenger_sim::SimulatorExecutablePath()); }
-
 class ClientAcrossProcessesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(QuitSimulator()) << "a simulator from an earlier run is still up";
-    ASSERT_TRUE(RegisterSimulatorScheme());
+    ASSERT_TRUE(messenger.RegisterScheme());
     wrapper = std::make_shared<KVClinetWrapper>();
     wrapper->AddObserver(&observer);
   }
@@ -54,7 +48,16 @@ class ClientAcrossProcessesTest : public ::testing::Test {
   void TearDown() override {
     EXPECT_TRUE(QuitSimulator());
     wrapper.reset();
-    messenger_sim::UnregisterUrlScheme();
+    MessengerRunner::UnregisterScheme();
+  }
+
+  // Asks a running simulator to end and waits until both its windows are gone.
+  bool QuitSimulator() { return messenger.End() && !MessengerRunner::IsRunning(); }
+
+  std::string SimulatorRecords() {
+    const std::string lines = messenger.Records();
+    EXPECT_FALSE(lines.empty()) << "no running simulator answered";
+    return lines;
   }
 
   // Init with the messenger down: it is launched, announces itself, and the
@@ -68,6 +71,7 @@ class ClientAcrossProcessesTest : public ::testing::Test {
     wrapper->SetSessionKey(key);
   }
 
+  MessengerRunner messenger;
   RecordingObserver observer;
   std::shared_ptr<KVClinetWrapper> wrapper;
   std::string key;
@@ -167,7 +171,7 @@ TEST_F(ClientAcrossProcessesTest, AnOperationWhileDownLaunchesOnceAndRunsOnEachA
   EXPECT_EQ(last.error_code, 0) << "the new process derives the same session key";
   EXPECT_EQ(last.selected_user_count, 3);
 
-  ASSERT_TRUE(messenger_sim::ControlClient().Send("announce-now"));
+  ASSERT_TRUE(messenger.Apply("announce-now"));
   ASSERT_TRUE(PumpUntil([&] { return calls > 1; }, kProcessLimit));
   PumpPending();
   EXPECT_EQ(calls, 2);
@@ -185,7 +189,7 @@ TEST_F(ClientAcrossProcessesTest, OfTwoOperationsStartedWhileDownOnlyTheLaterRun
 
   // Both launches must succeed without two messengers racing to start: the
   // scheme opens a stub until both operations are waiting.
-  ArmLaunch(nullptr);
+  ASSERT_TRUE(messenger.RegisterScheme(LaunchTarget::kNothing));
   int contact_calls = 0, dial_calls = 0;
   wrapper->SelectContact(SampleConfig(), [&](kvapi::Status, const std::vector<kvapi::ContactNode>&) {
     ++contact_calls;
@@ -194,7 +198,7 @@ TEST_F(ClientAcrossProcessesTest, OfTwoOperationsStartedWhileDownOnlyTheLaterRun
                                       [&](kvapi::KVKSelectUserDialTicketResp&) { ++dial_calls; });
   EXPECT_EQ(observer.launches, 3) << "the handshake's and one per operation";
 
-  ASSERT_TRUE(RegisterSimulatorScheme());
+  ASSERT_TRUE(messenger.RegisterScheme());
   const auto opened = reinterpret_cast<INT_PTR>(
       ShellExecuteA(nullptr, "open", "kelvo://thirdapp?action=selectcontact", nullptr, nullptr, SW_SHOW));
   ASSERT_GT(opened, 32);
@@ -203,7 +207,7 @@ TEST_F(ClientAcrossProcessesTest, OfTwoOperationsStartedWhileDownOnlyTheLaterRun
   EXPECT_EQ(dial_calls, 1) << SimulatorRecords();
   EXPECT_EQ(contact_calls, 0);
 
-  ASSERT_TRUE(messenger_sim::ControlClient().Send("announce-now"));
+  ASSERT_TRUE(messenger.Apply("announce-now"));
   ASSERT_TRUE(PumpUntil([&] { return dial_calls > 1; }, kProcessLimit));
   PumpPending();
   EXPECT_EQ(dial_calls, 2);

@@ -21,36 +21,18 @@
 #include "kelvo_sdk/channel/client_ipc.h"
 #include "kelvo_sdk/channel/commands.h"
 #include "messenger_sim/auth_service.h"
-#include "support/messenger_process.h"
+#include "messenger_sim/messenger_runner.h"
+#include "messenger_sim/pump.h"
+#include "support/fakes.h"
 
 namespace reliability {
 namespace {
 
+using messenger_sim::PumpUntil;
 using std::chrono::seconds;
 
 const char kAppId[] = "app-fault";
 const char kLogin[] = "ou-alice";  // in the simulated messenger's directory
-
-// The host's side of the handshake: the key code becomes the session key
-// at once (the messenger derives the same key).
-class SessionDelegate : public kvapi::ClientDelegate {
- public:
-  void SendHttpRequest(const kvapi::HttpRequest&, const std::function<void(const kvapi::HttpResponse&)>&) override {}
-  void FetchSession(const std::string& code, const kvapi::Status& status,
-                    const std::function<bool(const std::string&)>&) override {
-    last_status = status;
-    if (code.empty() || client == nullptr) return;
-    client->SetSessionKey(messenger_sim::AuthService::SessionKeyFor(code));
-    ++keys;
-  }
-  void OnSessionKeyDidUpdate() override {}
-  void OnKelvoLaunch() override { ++launches; }
-
-  kvapi::Client* client = nullptr;
-  kvapi::Status last_status;
-  int keys = 0;
-  int launches = 0;
-};
 
 // What one operation's callback received; the token shows whether the
 // client still holds the callback.
@@ -73,11 +55,16 @@ class MessengerFault : public ::testing::Test {
   void SetUp() override {
     messenger_.End();
     client_ = std::make_shared<kvapi::Client>(&delegate_);
-    delegate_.client = client_.get();
+    // The host's side of the handshake: the key code becomes the session key
+    // at once (the messenger derives the same key).
+    delegate_.on_code = [this](const std::string& code) {
+      client_->SetSessionKey(messenger_sim::AuthService::SessionKeyFor(code));
+      ++keys_;
+    };
   }
 
   void TearDown() override {
-    delegate_.client = nullptr;
+    delegate_.on_code = nullptr;
     client_.reset();
     messenger_.End();
   }
@@ -121,17 +108,18 @@ class MessengerFault : public ::testing::Test {
     ASSERT_FALSE(messenger_.IsRunning());
     client_->Init(Identity());
     EXPECT_EQ(delegate_.launches, 1);
-    ASSERT_TRUE(PumpUntil([this] { return delegate_.keys > 0; }, seconds(20))) << "no session after the launch";
+    ASSERT_TRUE(PumpUntil([this] { return keys_ > 0; }, seconds(20))) << "no session after the launch";
   }
 
-  MessengerProcess messenger_;
-  SessionDelegate delegate_;
+  messenger_sim::MessengerRunner messenger_;
+  kvapi_test::RecordingDelegate delegate_;
+  int keys_ = 0;  // session keys the host handed over
   std::shared_ptr<kvapi::Client> client_;
 };
 
 TEST_F(MessengerFault, KilledWithRequestsPendingThenStartedAgainAndUsed) {
   StartSession();
-  ASSERT_TRUE(messenger_.Script("on * no-answer"));
+  ASSERT_TRUE(messenger_.Apply("on * no-answer"));
   Report contacts, privileged, dial;
   SelectContact(&contacts);
   SelectPrivileged(&privileged);
@@ -167,7 +155,7 @@ TEST_F(MessengerFault, KilledWithRequestsPendingThenStartedAgainAndUsed) {
 
 TEST_F(MessengerFault, MainWindowWithoutIpcWindowAnswersFourAtOnceAndSendsNothing) {
   StartSession();
-  ASSERT_TRUE(messenger_.Script("windows main"));
+  ASSERT_TRUE(messenger_.Apply("windows main"));
   ASSERT_TRUE(PumpUntil([] { return FindWindowW(kvapi::kPeerIpcWindowClass, nullptr) == nullptr; }, seconds(5)));
   EXPECT_TRUE(kvapi::ClientIpc::IsPeerRunning()) << "the main window alone counts as running";
 
@@ -185,10 +173,11 @@ TEST_F(MessengerFault, MainWindowWithoutIpcWindowAnswersFourAtOnceAndSendsNothin
   EXPECT_EQ(delegate_.launches, 1) << "a messenger with a main window is not launched again";
 
   // The key-code exchange fails the same way, and says so to the host.
-  const int keys = delegate_.keys;
+  const int keys = keys_;
   client_->Init(Identity());
-  EXPECT_EQ(delegate_.last_status.error_code, kvapi::kStatusPeerIpcMissing);
-  EXPECT_EQ(delegate_.keys, keys);
+  ASSERT_FALSE(delegate_.statuses.empty());
+  EXPECT_EQ(delegate_.statuses.back().error_code, kvapi::kStatusPeerIpcMissing);
+  EXPECT_EQ(keys_, keys);
 }
 
 TEST_F(MessengerFault, FailedLaunchReportsNothingAndTheMessengerStartedLaterRunsTheLastOperation) {

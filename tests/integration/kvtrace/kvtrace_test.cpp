@@ -10,32 +10,14 @@
 
 #include "kelvo_sdk/kv_client_wrapper.h"
 #include "messenger_sim/simulator.h"
+#include "support/fakes.h"
+#include "support/samples.h"
 #include "recording.h"
 #include "trace.h"
 
 namespace {
 
 constexpr char kKey[] = "kvtrace-test-session-key-0042";
-
-class NullObserver : public KVClinetWrapperEvent {
- public:
-  void FetchSession(const std::string& code, const kvapi::Status&,
-                    const std::function<bool(const std::string&)>&) override {
-    codes.push_back(code);
-  }
-  void OnKelvoLaunch() override {}
-  std::vector<std::string> codes;
-};
-
-kvapi::Config Identity() {
-  kvapi::Config config;
-  config.appid = "app-kv";
-  config.open_userid = "ou-alice";
-  config.signature = "sig-1";
-  config.noncestr = "n-1";
-  config.timestamp = 1700000000;
-  return config;
-}
 
 class KvtraceTest : public ::testing::Test {
  protected:
@@ -44,8 +26,8 @@ class KvtraceTest : public ::testing::Test {
     sim.TrustSessionKey(kKey);
     wrapper = std::make_shared<KVClinetWrapper>();
     wrapper->AddObserver(&observer);
-    wrapper->Init(Identity());
-    ASSERT_EQ(observer.codes.size(), 1u) << "the key code comes back inside Init";
+    wrapper->Init(kvapi_test::SampleConfig());
+    ASSERT_EQ(observer.sessions.size(), 1u) << "the key code comes back inside Init";
     wrapper->SetSessionKey(kKey);
   }
 
@@ -57,7 +39,7 @@ class KvtraceTest : public ::testing::Test {
   // Runs the three selections; returns the codes their callbacks received.
   std::vector<std::int64_t> SelectAll() {
     std::vector<std::int64_t> codes;
-    wrapper->SelectContact(Identity(), [&](kvapi::Status status, const std::vector<kvapi::ContactNode>&) {
+    wrapper->SelectContact(kvapi_test::SampleConfig(), [&](kvapi::Status status, const std::vector<kvapi::ContactNode>&) {
       codes.push_back(status.error_code);
     });
     kvapi::KVKSelectPrivilegedContactReq privileged;
@@ -82,7 +64,7 @@ class KvtraceTest : public ::testing::Test {
   kvtrace::Recording Recorded() const { return kvtrace::ReadRecordingText(sim.recorder().ToJsonLines()); }
 
   messenger_sim::Simulator sim;
-  NullObserver observer;
+  kvapi_test::RecordingObserver observer;
   std::shared_ptr<KVClinetWrapper> wrapper;
   kvtrace::TraceSummary summary;
 };
@@ -113,7 +95,7 @@ TEST_F(KvtraceTest, EveryExchangeIsPairedWithItsAnswerAndDecrypted) {
 
 TEST_F(KvtraceTest, SecretsAreMaskedUnlessAsked) {
   SelectAll();
-  const std::string key_code = observer.codes.at(0);
+  const std::string key_code = observer.sessions.at(0).code;
   const std::string masked = Trace({kKey});
   EXPECT_EQ(masked.find("tk-sim-0001"), std::string::npos);
   EXPECT_EQ(masked.find(key_code), std::string::npos);
@@ -148,7 +130,7 @@ TEST_F(KvtraceTest, StatusesAreSettledAsTheLibrarySettlesThem) {
     sim.recorder().Clear();
     ASSERT_TRUE(sim.Apply(c.scenario_line, nullptr));
     std::int64_t delivered = -1;
-    wrapper->SelectContact(Identity(), [&](kvapi::Status status, const std::vector<kvapi::ContactNode>&) {
+    wrapper->SelectContact(kvapi_test::SampleConfig(), [&](kvapi::Status status, const std::vector<kvapi::ContactNode>&) {
       delivered = status.error_code;
     });
     ASSERT_EQ(delivered, c.code);
@@ -187,7 +169,9 @@ TEST_F(KvtraceTest, ContentsOpenOnlyWithAKeyThatFits) {
 }
 
 TEST_F(KvtraceTest, KeyCodesAreFoundInKeyCodeAnswers) {
-  EXPECT_EQ(kvtrace::KeyCodesIn(Recorded()), observer.codes);
+  std::vector<std::string> codes;
+  for (const auto& session : observer.sessions) codes.push_back(session.code);
+  EXPECT_EQ(kvtrace::KeyCodesIn(Recorded()), codes);
 }
 
 TEST(KvtraceRecording, LinesThatAreNoRecordsAreReportedAndSkipped) {

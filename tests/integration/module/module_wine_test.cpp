@@ -15,6 +15,7 @@
 
 #include "kvlink/kvlink_control.h"
 #include "messenger_sim/auth_service.h"
+#include "messenger_sim/copydata.h"
 #include "messenger_sim/simulator.h"
 #include "nrtimer/nr_timer_control.h"
 #include "quorvin_standin/host_control.h"
@@ -285,11 +286,8 @@ TEST_F(DllUnloading, UnloadWithdrawsEverythingAndALaterLoadWorks) {
 
   EXPECT_FALSE(IsWindow(old_window));
   EXPECT_EQ(ChannelWindow(), nullptr);
-  std::string stray = R"({"respid":1,"command":"SELECT_CONTACTS","content":""})";
-  COPYDATASTRUCT data = {0, static_cast<DWORD>(stray.size()), &stray[0]};
-  EXPECT_EQ(SendMessageW(old_window, WM_COPYDATA, reinterpret_cast<WPARAM>(simulator_.ipc_window()),
-                         reinterpret_cast<LPARAM>(&data)),
-            0);
+  const std::string stray = R"({"respid":1,"command":"SELECT_CONTACTS","content":""})";
+  EXPECT_EQ(messenger_sim::SendCopyData(old_window, simulator_.ipc_window(), stray), 0);
 
   {
     Plugin plugin;

@@ -183,7 +183,7 @@ TEST_F(RequestStress, EachAnnouncementRunsTheWaitingOperationOnceMore) {
   // The messenger is not running and cannot be started: the operation waits
   // for the messenger's announcement, which then runs it; by design every
   // later announcement runs it once more, with its own answer and report.
-  UnregisterKelvoScheme();
+  ASSERT_TRUE(messenger_sim::MessengerRunner::UnregisterScheme());
   peer_.Stop();
   Issue(Op::kContacts);
   EXPECT_EQ(peer_.received(), 0u);

@@ -16,12 +16,17 @@
 #include "kelvo_sdk/client/client.h"
 #include "kelvo_sdk/client/client_impl.h"
 #include "kelvo_sdk/channel/commands.h"
+#include "messenger_sim/messenger_runner.h"
+#include "messenger_sim/pump.h"
+#include "messenger_sim/window_system.h"
+#include "support/fakes.h"
 #include "support/holding_peer.h"
 #include "support/memory_probe.h"
-#include "support/url_scheme.h"
-#include "support/window_system.h"
 
 namespace reliability {
+
+using messenger_sim::PumpPending;
+using messenger_sim::ResetWindowSystem;
 
 inline const std::string kSessionKey = "stress-session-key-0123456789abc";
 
@@ -44,18 +49,6 @@ inline std::size_t StressRequestCount() {
 }
 
 enum class Op { kContacts, kPrivileged, kDialTicket };
-
-class NullDelegate : public kvapi::ClientDelegate {
- public:
-  void SendHttpRequest(const kvapi::HttpRequest&, const std::function<void(const kvapi::HttpResponse&)>&) override {}
-  void FetchSession(const std::string&, const kvapi::Status&, const std::function<bool(const std::string&)>&) override {
-    ++fetch_sessions;
-  }
-  void OnSessionKeyDidUpdate() override {}
-  void OnKelvoLaunch() override { ++launches; }
-  int fetch_sessions = 0;
-  int launches = 0;
-};
 
 struct Tally {
   std::size_t called = 0;   // callbacks that ran at least once
@@ -136,7 +129,7 @@ class StressTest : public ::testing::Test {
   }
 
   HoldingPeer peer_{kSessionKey};
-  NullDelegate delegate_;
+  kvapi_test::RecordingDelegate delegate_;
   std::shared_ptr<kvapi::Client> client_;
   std::vector<Entry> ledger_;
   // Held by every callback: its use count shows whether dropped callbacks were freed.

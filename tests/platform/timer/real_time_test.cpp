@@ -1,27 +1,18 @@
 // The service in real time: timeouts fire through the caller's message loop.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+
 #include "fake_callback.h"
+#include "messenger_sim/pump.h"
 #include "nrtimer/nr_timer_control.h"
 
 namespace timer_test {
 namespace {
 
 // Runs the calling thread's message loop until `done` or about five seconds.
-template <typename Done>
-bool PumpUntil(Done done) {
-  const ULONGLONG deadline = GetTickCount64() + 5000;
-  MSG msg;
-  while (!done()) {
-    if (GetTickCount64() > deadline) return false;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    Sleep(1);
-  }
-  return true;
-}
+bool PumpUntil(const std::function<bool()>& done) { return messenger_sim::PumpUntil(done, std::chrono::seconds(5)); }
 
 void PumpFor(DWORD milliseconds) {
   const ULONGLONG until = GetTickCount64() + milliseconds;

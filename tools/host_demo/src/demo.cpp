@@ -7,7 +7,7 @@
 #include "kelvo_sdk/kvlink_sdk.h"
 #include "kvlink/kvlink_control.h"
 #include "messenger_sim/picker.h"
-#include "pump.h"
+#include "messenger_sim/pump.h"
 #include "quorvin_standin/host_control.h"
 
 namespace host_demo {
@@ -69,7 +69,6 @@ bool Demo::SetUp() {
 
   MessengerSetup setup;
   setup.scenario_path = options_.scenario.path;
-  setup.scenario_lines = options_.scenario.simulator_lines;
   setup.record_path = options_.record_path;
   setup.interactive = options_.interactive;
   std::string error;
@@ -121,7 +120,7 @@ void Demo::PumpUntil(const std::function<bool()>& done, std::chrono::millisecond
   auto end = start + limit;
   bool settling = false;
   while (std::chrono::steady_clock::now() < end) {
-    PumpOnce(std::chrono::milliseconds(10));
+    messenger_sim::PumpOnce(std::chrono::milliseconds(10));
     messenger_->Tick();
     ShowWire();
     host_.AnswerRequests();

@@ -10,7 +10,7 @@
 #include "demo.h"
 #include "kelvo_sdk/kvlink_sdk.h"
 #include "kvlink/kvlink_control.h"
-#include "pump.h"
+#include "messenger_sim/pump.h"
 #include "quorvin_standin/host_control.h"
 
 namespace host_demo {
@@ -120,7 +120,7 @@ void Demo::RunLinkLogin() {
   report_.Line("host", "-> link event 0 {\"sdk_code\": " + Mask(kSdkCode) + ", \"docker_id\": \"" + kDockerId + "\"}");
   host_control::PostLinkEvent(kEventLogin, &data);
   ShowLinkCalls();
-  PumpOnce(std::chrono::milliseconds(0));
+  messenger_sim::PumpOnce(std::chrono::milliseconds(0));
   const auto& link = options_.scenario.link;
   report_.Line("link", "SDK -> login result " + std::to_string(link.login_result) +
                            (link.login_message.empty() ? "" : " \"" + link.login_message + "\""));
@@ -162,7 +162,7 @@ void Demo::RunLinkViews() {
                               }));
   ShowLinkCalls();
   if (kvlink_standin::UserInfoViewsRequestCount() > requests_before) {
-    PumpOnce(std::chrono::milliseconds(0));
+    messenger_sim::PumpOnce(std::chrono::milliseconds(0));
     const auto& link = options_.scenario.link;
     report_.Line("link", "SDK -> views result " + std::to_string(link.views_result) +
                              (link.views_message.empty() ? "" : " \"" + link.views_message + "\""));

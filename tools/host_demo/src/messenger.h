@@ -3,7 +3,8 @@
 // The messenger the demo host talks to: the simulator, in this process
 // (Linux builds, on the in-process window system) or as messenger_sim.exe, a
 // process of its own that the registered "kelvo" URL scheme starts
-// (Windows). The library finds it the same way in both cases.
+// (Windows), both run by the peer toolkit's MessengerRunner. The library
+// finds it the same way in both cases.
 
 #include <memory>
 #include <string>
@@ -12,10 +13,9 @@
 namespace host_demo {
 
 struct MessengerSetup {
-  std::string scenario_path;                // the scenario file (simulator lines; "#!" lines are comments)
-  std::vector<std::string> scenario_lines;  // the same lines, for an in-process simulator
-  std::string record_path;                  // empty: no recording file
-  bool interactive = false;                 // selections through the simulator's picker windows
+  std::string scenario_path;  // the scenario file (simulator lines; "#!" lines are comments to it)
+  std::string record_path;    // empty: no recording file
+  bool interactive = false;    // selections through the simulator's picker windows
 };
 
 class Messenger {

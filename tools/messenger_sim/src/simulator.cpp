@@ -7,8 +7,10 @@
 
 #include "kelvo_sdk/json/json_reader.h"
 #include "messenger_sim/auth_service.h"
+#include "messenger_sim/copydata.h"
+#include "messenger_sim/peer_window.h"
 #include "process_scope.h"
-#include "wire.h"
+#include "messenger_sim/wire.h"
 
 namespace messenger_sim {
 namespace {
@@ -21,17 +23,6 @@ constexpr wchar_t kAppWindowClass[] = L"Norvane.Kelvo.IPC-APP";
 constexpr char kGetKeyCode[] = "GET_KEYCODE";
 constexpr char kSchemaSelectContacts[] = "SCHEMA_SELECT_CONTACTS";
 constexpr std::int32_t kKeyCodeExpireSeconds = 300;
-
-// Registering again fails harmlessly when the class exists already (a
-// second simulator in the same process); windows are made by class name.
-void RegisterWindowClass(const wchar_t* name, WNDPROC procedure) {
-  WNDCLASSEXW window_class = {};
-  window_class.cbSize = sizeof(WNDCLASSEXW);
-  window_class.lpfnWndProc = procedure;
-  window_class.hInstance = GetModuleHandleW(nullptr);
-  window_class.lpszClassName = name;
-  RegisterClassExW(&window_class);
-}
 
 void AddUnique(std::vector<std::string>* list, const std::string& item) {
   if (item.empty()) return;
@@ -61,13 +52,8 @@ bool Simulator::Start() {
   RegisterWindowClass(kMainWindowClass, &Simulator::WindowProc);
   bool complete = true;
   auto create = [&](const wchar_t* window_class, const wchar_t* title) {
-    HWND window = CreateWindowExW(0, window_class, title, 0, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr),
-                                  nullptr);
-    if (window == nullptr) {
-      complete = false;
-      return window;
-    }
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    HWND window = CreateOwnedWindow(window_class, title, nullptr, this);
+    if (window == nullptr) complete = false;
     return window;
   };
   if (window_set_ != WindowSet::kIpcOnly) main_window_ = create(kMainWindowClass, kMainWindowTitle);
@@ -80,12 +66,7 @@ void Simulator::Stop() {
   held_.clear();
   picking_epoch_ = std::make_shared<int>(0);
   picking_ = 0;
-  for (HWND* window : {&ipc_window_, &main_window_}) {
-    if (*window == nullptr) continue;
-    SetWindowLongPtrW(*window, GWLP_USERDATA, 0);
-    DestroyWindow(*window);
-    *window = nullptr;
-  }
+  for (HWND* window : {&ipc_window_, &main_window_}) DestroyOwnedWindow(window);
   started_ = false;
 }
 
@@ -141,7 +122,7 @@ bool Simulator::DecryptRequest(const std::string& app_id, const std::string& enc
 }
 
 LRESULT CALLBACK Simulator::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* simulator = reinterpret_cast<Simulator*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* simulator = OwnerOf<Simulator>(hwnd);
   if (simulator != nullptr && message == WM_COPYDATA && lparam != 0) {
     try {
       return simulator->OnCopyData(reinterpret_cast<HWND>(wparam), *reinterpret_cast<const COPYDATASTRUCT*>(lparam));
@@ -174,11 +155,7 @@ void Simulator::OnControl(HWND sender, const std::string& line) {
   if (sender == nullptr || !IsWindow(sender)) return;
   // First byte: '1' applied, '0' refused; the rest is the answer.
   const std::string text = (ok ? "1" : "0") + reply;
-  COPYDATASTRUCT data = {};
-  data.dwData = kControlReplyTag;
-  data.cbData = static_cast<DWORD>(text.size());
-  data.lpData = const_cast<char*>(text.data());
-  SendMessageW(sender, WM_COPYDATA, reinterpret_cast<WPARAM>(ipc_window_), reinterpret_cast<LPARAM>(&data));
+  SendCopyData(sender, ipc_window_, text, kControlReplyTag);
 }
 
 void Simulator::OnRequest(HWND sender, const std::string& envelope) {
@@ -282,12 +259,7 @@ void Simulator::SendAnswer(HWND sender, const IncomingRequest& request, const Be
 void Simulator::Deliver(HWND target, const std::string& envelope) {
   if (target == nullptr || !IsWindow(target)) return;
   recorder_.Record(Direction::kOut, envelope);
-  COPYDATASTRUCT data = {};
-  data.dwData = 0;
-  data.cbData = static_cast<DWORD>(envelope.size());
-  data.lpData = const_cast<char*>(envelope.data());
-  HWND self = ipc_window_ != nullptr ? ipc_window_ : main_window_;
-  SendMessageW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(self), reinterpret_cast<LPARAM>(&data));
+  SendCopyData(target, ipc_window_ != nullptr ? ipc_window_ : main_window_, envelope);
 }
 
 std::size_t Simulator::FlushHeld() {
@@ -319,11 +291,7 @@ LRESULT Simulator::SendToApp(const std::string& bytes) { return SendTo(FindAppWi
 LRESULT Simulator::SendTo(HWND app, const std::string& bytes) {
   if (app == nullptr) return 0;
   recorder_.Record(Direction::kOut, bytes);
-  COPYDATASTRUCT data = {};
-  data.cbData = static_cast<DWORD>(bytes.size());
-  data.lpData = bytes.empty() ? nullptr : const_cast<char*>(bytes.data());
-  HWND self = ipc_window_ != nullptr ? ipc_window_ : main_window_;
-  return SendMessageW(app, WM_COPYDATA, reinterpret_cast<WPARAM>(self), reinterpret_cast<LPARAM>(&data));
+  return SendCopyData(app, ipc_window_ != nullptr ? ipc_window_ : main_window_, bytes);
 }
 
 }  // namespace messenger_sim

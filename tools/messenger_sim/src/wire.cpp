@@ -1,4 +1,4 @@
-#include "wire.h"
+#include "messenger_sim/wire.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -69,6 +69,12 @@ bool DecryptContent(const std::string& key, const std::string& encoded, std::str
   if (!kvapi::ParseJson(decrypted, &document)) return false;
   *plaintext = std::move(decrypted);
   return true;
+}
+
+std::string DecryptText(const std::string& key, const std::string& encoded) {
+  std::string plaintext;
+  if (!kvapi::PayloadCipher(key).Decrypt(encoded, &plaintext)) return std::string();
+  return plaintext;
 }
 
 std::string ErrorObject(std::int64_t code, const std::string& message) {

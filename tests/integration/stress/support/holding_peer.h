@@ -3,8 +3,12 @@
 // A messenger that answers only when told: it owns the messenger's IPC
 // window (and, if asked, its main window) in this process, keeps every
 // request it receives, and lets a test answer them in any order, any number
-// of times, with any status, or send messages nobody asked for. Works on
-// the in-process window system and on real Win32 alike.
+// of times, with any status, or send messages nobody asked for. The
+// simulator answers each request once, in order, with a reply the test
+// cannot tell apart from another's; this peer tags every answer with its
+// request's id, which the stress ledger needs. Its wire and windows come
+// from the peer toolkit. Works on the in-process window system and on real
+// Win32 alike.
 
 #include <windows.h>
 

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "messenger_sim/copydata.h"
+
 namespace messenger_sim {
 
 class ControlClient {
@@ -25,9 +27,7 @@ class ControlClient {
   bool Send(const std::string& line, std::string* reply = nullptr);
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-
-  HWND window_ = nullptr;
+  CopyDataWindow window_;
   bool replied_ = false;
   std::string reply_;
 };
