@@ -14,7 +14,7 @@
 namespace c_api_test {
 namespace {
 
-using client_test::PumpUntil;
+using messenger_sim::PumpUntil;
 
 void KELVO_CALL IgnoreContacts(void*, const kelvo_contacts_result*) {}
 void KELVO_CALL IgnorePrivileged(void*, const kelvo_privileged_contacts_result*) {}
@@ -175,7 +175,7 @@ TEST_F(CApiArgumentsTest, NullOrBadArgumentsAreRefusedBeforeAnythingIsSent) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.call(), c.expected);
   }
-  client_test::PumpPending();
+  messenger_sim::PumpPending();
   EXPECT_EQ(report.calls, 0);
   EXPECT_EQ(sim.recorder().ToJsonLines().size(), sent_before) << "a refused call sent something";
   // A refused call leaves the client as it was.

@@ -36,7 +36,7 @@ kelvo_handlers RecordingHandlers(HandlerLog* log) { return {&OnKeyCode, &OnLaunc
 
 kelvo_config SampleCConfig() {
   // Pointers into a static copy of the sample identity.
-  static const kvapi::Config sample = client_test::SampleConfig();
+  static const kvapi::Config sample = kvapi_test::SampleConfig();
   return {sample.appid.c_str(),     sample.open_userid.c_str(), sample.timestamp,
           sample.noncestr.c_str(), sample.signature.c_str(),   sample.state.c_str()};
 }
@@ -81,7 +81,7 @@ void CClientFixture::TearDown() {
 void CClientFixture::OpenSession() {
   const std::size_t before = log.key_codes.size();
   ASSERT_EQ(kelvo_client_request_key_code(client), KELVO_OK);
-  ASSERT_TRUE(client_test::PumpUntil([&] { return log.key_codes.size() > before; }));
+  ASSERT_TRUE(messenger_sim::PumpUntil([&] { return log.key_codes.size() > before; }));
   ASSERT_EQ(log.key_codes.back().error_code, 0);
   const std::string key = messenger_sim::AuthService::SessionKeyFor(log.key_codes.back().key_code);
   ASSERT_EQ(kelvo_client_set_session_key(client, key.c_str()), KELVO_OK);

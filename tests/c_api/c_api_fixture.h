@@ -10,7 +10,10 @@
 
 #include "kelvo_sdk/kelvo_c.h"
 #include "messenger_sim/simulator.h"
-#include "support/client_test_support.h"
+#include "messenger_sim/messenger_runner.h"
+#include "messenger_sim/pump.h"
+#include "support/samples.h"
+#include "support/traffic.h"
 
 namespace c_api_test {
 
@@ -32,7 +35,7 @@ struct HandlerLog {
 
 kelvo_handlers RecordingHandlers(HandlerLog* log);
 
-// The identity of client_test::SampleConfig, as C strings.
+// The identity of kvapi_test::SampleConfig, as C strings.
 kelvo_config SampleCConfig();
 
 // One result callback's record, strings copied.

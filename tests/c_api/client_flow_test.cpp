@@ -6,12 +6,11 @@
 #include "c_api_fixture.h"
 #include "kelvo_sdk/c_api/client_registry.h"
 #include "messenger_sim/auth_service.h"
-#include "support/launch_arming.h"
 
 namespace c_api_test {
 namespace {
 
-using client_test::PumpUntil;
+using messenger_sim::PumpUntil;
 
 TEST(CApiVersion, TheLoadedLibraryReportsTheHeadersVersion) {
   EXPECT_EQ(kelvo_api_version(), KELVO_C_API_VERSION);
@@ -76,7 +75,7 @@ TEST_F(CClientFlowTest, TheRequestCarriesTheHostsInputAndTheConfiguredUser) {
   ASSERT_EQ(kelvo_client_select_privileged_contacts(client, &request, &RecordPrivileged, &privileged), KELVO_OK);
   ASSERT_TRUE(PumpUntil([&] { return privileged.calls > 0; }));
   const std::string key = messenger_sim::AuthService::SessionKeyFor(log.key_codes.back().key_code);
-  const auto received = client_test::ReceivedRequests(sim.recorder().ToJsonLines(), key);
+  const auto received = kvapi_test::ReceivedRequests(sim.recorder().ToJsonLines(), key);
   ASSERT_FALSE(received.empty());
   const std::string& content = received.back().content;
   EXPECT_NE(content.find(R"("selected_open_user_ids":["ou-bob","ou-carol"])"), std::string::npos) << content;
@@ -134,13 +133,15 @@ TEST_F(CClientFlowTest, AnEmptySessionKeyClosesTheSessionAgain) {
 TEST_F(CClientFlowTest, AMessengerThatIsDownIsLaunchedAndTheKeyCodeFollowsItsAnnouncement) {
   sim.Stop();
   sim.set_announce(false);  // the test announces, the same on every platform
-  client_test::ScopedLaunch launch(&sim);
+  // "kelvo:" URLs open, but start nothing: the test brings the messenger up.
+  messenger_sim::MessengerRunner launcher;
+  ASSERT_TRUE(launcher.RegisterScheme(messenger_sim::LaunchTarget::kNothing));
   ASSERT_EQ(kelvo_client_request_key_code(client), KELVO_OK);
   ASSERT_TRUE(PumpUntil([&] { return log.launches > 0; }));
   EXPECT_EQ(log.launches, 1);
   EXPECT_TRUE(log.key_codes.empty());
 
-  client_test::PumpPending();  // the launch itself
+  messenger_sim::PumpPending();  // the launch itself
   ASSERT_TRUE(sim.Start());
   ASSERT_TRUE(sim.Announce());
   ASSERT_TRUE(PumpUntil([&] { return !log.key_codes.empty(); }));
@@ -166,7 +167,7 @@ TEST_F(CClientFlowTest, CloseDropsPendingCallbacksUncalled) {
   ASSERT_EQ(sim.held_count(), 1u);
   ASSERT_EQ(kelvo_client_close(client), KELVO_OK);
   sim.FlushHeld();
-  client_test::PumpPending();
+  messenger_sim::PumpPending();
   EXPECT_EQ(contacts.calls, 0);
 }
 

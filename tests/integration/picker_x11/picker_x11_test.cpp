@@ -18,14 +18,20 @@
 #include "kelvo_sdk/kv_client_wrapper.h"
 #include "messenger_sim/auth_service.h"
 #include "messenger_sim/control_client.h"
+#include "messenger_sim/copydata.h"
+#include "messenger_sim/messenger_runner.h"
 #include "messenger_sim/picker.h"
 #include "messenger_sim/picker_driver.h"
+#include "messenger_sim/pump.h"
 #include "messenger_sim/simulator.h"
-#include "messenger_sim/url_scheme.h"
-#include "support/client_test_support.h"
+#include "support/fakes.h"
+#include "support/samples.h"
 
-namespace client_test {
+namespace kvapi_test {
 namespace {
+
+using messenger_sim::PumpPending;
+using messenger_sim::PumpUntil;
 
 using Names = std::vector<std::string>;
 constexpr auto kLimit = std::chrono::milliseconds(20000);
@@ -62,23 +68,20 @@ class PickerOnDisplayTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_FALSE(SimulatorRunning()) << "a simulator from an earlier run is still up";
-    std::wstring command_line =
-        L"\"" + messenger_sim::SimulatorExecutablePath() + L"\" --interactive --lifetime 120";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, &command_line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &process))
-        << GetLastError();
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    messenger_sim::MessengerSetup setup;
+    setup.interactive = true;
+    runner_ = new messenger_sim::MessengerRunner(setup);
+    ASSERT_TRUE(runner_->Start());
     ASSERT_TRUE(PumpUntil(SimulatorRunning, kLimit));
   }
 
   static void TearDownTestSuite() {
-    if (SimulatorRunning()) messenger_sim::ControlClient().Send("quit");
+    delete runner_;
+    runner_ = nullptr;
     PumpUntil([] { return !SimulatorRunning(); }, kLimit);
   }
+
+  static messenger_sim::MessengerRunner* runner_;
 
   void SetUp() override {
     ASSERT_TRUE(SimulatorRunning());
@@ -108,6 +111,8 @@ class PickerOnDisplayTest : public ::testing::Test {
   RecordingObserver observer_;
   std::shared_ptr<KVClinetWrapper> wrapper_;
 };
+
+messenger_sim::MessengerRunner* PickerOnDisplayTest::runner_ = nullptr;
 
 TEST_F(PickerOnDisplayTest, ContactsChosenInThePickerAreWhatTheCallbackGets) {
   int calls = 0;
@@ -206,14 +211,10 @@ TEST_F(PickerOnDisplayTest, PickedAnswerIsByteForByteTheHeadlessAnswer) {
   for (const char* line : {"picker off", "clear-contacts", "contact c-1001 ou-alice", "contact c-1003 ou-carol"}) {
     ASSERT_TRUE(control.Send(line)) << line;
   }
-  COPYDATASTRUCT data = {};
-  data.cbData = static_cast<DWORD>(request.envelope.size());
-  data.lpData = const_cast<char*>(request.envelope.data());
   // From the library's window, as the original came; it drops the second
   // answer to a request already answered.
-  SendMessageW(messenger_sim::ControlClient::FindSimulator(), WM_COPYDATA,
-               reinterpret_cast<WPARAM>(messenger_sim::Simulator::FindAppWindow()),
-               reinterpret_cast<LPARAM>(&data));
+  messenger_sim::SendCopyData(messenger_sim::ControlClient::FindSimulator(), messenger_sim::Simulator::FindAppWindow(),
+                              request.envelope);
   records = SimulatorRecords();
   ASSERT_EQ(records.back().dir, "out");
   EXPECT_EQ(records.back().envelope, picked.envelope);
@@ -226,4 +227,4 @@ TEST_F(PickerOnDisplayTest, PickedAnswerIsByteForByteTheHeadlessAnswer) {
 }
 
 }  // namespace
-}  // namespace client_test
+}  // namespace kvapi_test

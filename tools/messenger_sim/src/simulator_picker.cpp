@@ -11,7 +11,7 @@
 
 #include "kelvo_sdk/json/json_reader.h"
 #include "messenger_sim/simulator.h"
-#include "wire.h"
+#include "messenger_sim/wire.h"
 
 namespace messenger_sim {
 namespace {
