@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "kelvo_sdk/channel/commands.h"
+#include "kelvo_sdk/support/guarded_call.h"
 
 namespace kvapi {
 namespace {
@@ -114,12 +115,6 @@ bool ClientIpc::Request(const std::string& command, const std::string& content, 
   return true;
 }
 
-bool ClientIpc::Send(std::int64_t request_id, const std::string& command, const std::string& content) {
-  HWND peer = FindPeerIpcWindow();
-  if (peer == nullptr) return false;
-  return SendTo(peer, request_id, command, content);
-}
-
 bool ClientIpc::SendTo(HWND peer, std::int64_t request_id, const std::string& command, const std::string& content) {
   // A window handle is never shared by two live windows, so the process is
   // read again only when the messenger's window changed.
@@ -206,10 +201,7 @@ LRESULT CALLBACK ClientIpc::WindowProc(HWND hwnd, UINT message, WPARAM wparam, L
       if (!channel->IsFromPeer(reinterpret_cast<HWND>(wparam))) return FALSE;
       const std::string envelope(static_cast<const char*>(data->lpData), data->cbData);
       // Nothing may unwind through the system's message dispatch.
-      try {
-        channel->OnMessage(envelope);
-      } catch (...) {
-      }
+      kelvo::GuardedCall([&] { channel->OnMessage(envelope); });
       return TRUE;
     }
   }
@@ -222,16 +214,8 @@ void ClientIpc::SetSessionKey(const std::string& key) { keys_.Rotate(key); }
 
 void ClientIpc::SetAppId(const std::string& app_id) { app_id_ = app_id; }
 
-bool ClientIpc::DecryptWithKey(const std::string& key, const std::string& encoded, std::string* plaintext) {
-  return SessionKeys::DecryptWithKey(key, encoded, plaintext);
-}
-
 bool ClientIpc::DecryptWithSessionKeys(const std::string& encoded, std::string* plaintext) const {
   return keys_.Decrypt(encoded, plaintext);
-}
-
-std::string ClientIpc::ExtractNewSessionKey(const std::string& encoded) const {
-  return keys_.ExtractNewKey(encoded);
 }
 
 }  // namespace kvapi

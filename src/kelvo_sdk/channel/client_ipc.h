@@ -51,8 +51,6 @@ class ClientIpc : public std::enable_shared_from_this<ClientIpc> {
   // Sends a request; its answer reaches `callback` once at most, possibly
   // before Request returns. False when nothing could be sent (no entry stays).
   bool Request(const std::string& command, const std::string& content, ResponseCallback callback);
-  // Builds the envelope and delivers it to the messenger's IPC window.
-  bool Send(std::int64_t request_id, const std::string& command, const std::string& content);
   // Keeps `handler` for the messenger's announcement and opens its URL.
   bool Launch(const std::string& command, PushHandler handler, ClientDelegate* delegate);
   // Decodes one received envelope and routes it.
@@ -64,9 +62,7 @@ class ClientIpc : public std::enable_shared_from_this<ClientIpc> {
   void SetSessionKey(const std::string& key);
   void SetAppId(const std::string& app_id);
 
-  static bool DecryptWithKey(const std::string& key, const std::string& encoded, std::string* plaintext);
   bool DecryptWithSessionKeys(const std::string& encoded, std::string* plaintext) const;
-  std::string ExtractNewSessionKey(const std::string& encoded) const;
 
   // Diagnostics.
   std::size_t PendingCount() const { return pending_.size(); }
@@ -75,7 +71,7 @@ class ClientIpc : public std::enable_shared_from_this<ClientIpc> {
   void SetRenewalSwitch(bool on) { renewal_switch_ = on; }
 
  private:
-  // Send's work once the messenger's IPC window `peer` is known.
+  // Builds the envelope and delivers it to the messenger's IPC window `peer`.
   bool SendTo(HWND peer, std::int64_t request_id, const std::string& command, const std::string& content);
   // Whether `sender` belongs to the process that owns the messenger's IPC
   // window: answered from the remembered peer when it still holds, by a

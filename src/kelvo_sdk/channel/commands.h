@@ -39,7 +39,6 @@ inline constexpr wchar_t kPeerMainWindowTitle[] = L"Kelvo";
 // Starting the messenger.
 inline constexpr char kLaunchVerb[] = "open";
 inline constexpr char kLaunchUrl[] = "kelvo://thirdapp?action=selectcontact";
-inline constexpr char kUrlScheme[] = "kelvo";
 
 // Codes the transport puts into a Status itself.
 inline constexpr std::int64_t kStatusOk = 0;

@@ -33,7 +33,7 @@ void OnContactsReply(const WeakClient& weak, const Status& status, const std::st
   if (weak.expired()) return;
   std::vector<ContactNode> contacts;
   if (status.error_code == 0 && !ParseSelectContactsReply(content, &contacts)) return;
-  CallIfSet(callback, status, contacts);
+  if (callback) kelvo::GuardedCall([&] { callback(status, contacts); });
 }
 
 void OnPrivilegedContactReply(const WeakClient& weak, const Status& status, const std::string& content,
@@ -41,7 +41,7 @@ void OnPrivilegedContactReply(const WeakClient& weak, const Status& status, cons
   if (weak.expired()) return;
   auto resp = RespFromStatus<KVKSelectPrivilegedContactResp>(status);
   if (status.error_code == 0 && !ParseSelectPrivilegedContactReply(content, &resp)) return;
-  CallIfSet(callback, resp);
+  if (callback) kelvo::GuardedCall([&] { callback(resp); });
 }
 
 void OnUserDialTicketReply(const WeakClient& weak, const Status& status, const std::string& content,
@@ -49,7 +49,7 @@ void OnUserDialTicketReply(const WeakClient& weak, const Status& status, const s
   if (weak.expired()) return;
   auto resp = RespFromStatus<KVKSelectUserDialTicketResp>(status);
   if (status.error_code == 0 && !ParseSelectUserDialTicketReply(content, &resp)) return;
-  CallIfSet(callback, resp);
+  if (callback) kelvo::GuardedCall([&] { callback(resp); });
 }
 
 }  // namespace
@@ -153,7 +153,7 @@ void ClientImpl::SendOrLaunch(const char* command, const Input& input, const Cal
 
 void ClientImpl::SelectContact(const Config& input, const ContactsCallback& callback) {
   if (!ipc->HasSessionKey()) {
-    CallIfSet(callback, NoSessionKeyStatus(), std::vector<ContactNode>());
+    if (callback) kelvo::GuardedCall([&] { callback(NoSessionKeyStatus(), std::vector<ContactNode>()); });
     return;
   }
   // The content comes from the stored configuration; the argument only
@@ -167,7 +167,7 @@ void ClientImpl::SelectPrivilegedContact(const KVKSelectPrivilegedContactReq& in
                                          const PrivilegedContactCallback& callback) {
   if (!ipc->HasSessionKey()) {
     auto resp = RespFromStatus<KVKSelectPrivilegedContactResp>(NoSessionKeyStatus());
-    CallIfSet(callback, resp);
+    if (callback) kelvo::GuardedCall([&] { callback(resp); });
     return;
   }
   SendOrLaunch(
@@ -182,7 +182,7 @@ void ClientImpl::SelectUserDialTicket(const KVKSelectUserDialTicketReq& input,
                                       const UserDialTicketCallback& callback) {
   if (!ipc->HasSessionKey()) {
     auto resp = RespFromStatus<KVKSelectUserDialTicketResp>(NoSessionKeyStatus());
-    CallIfSet(callback, resp);
+    if (callback) kelvo::GuardedCall([&] { callback(resp); });
     return;
   }
   SendOrLaunch(

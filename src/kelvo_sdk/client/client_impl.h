@@ -61,6 +61,7 @@ class ClientImpl : public ClientIpc::Delegate, public std::enable_shared_from_th
   // Stops every later notice to `owner`, if it is this client's delegate;
   // for an owner that goes away while copies of it keep the client.
   void DetachDelegate(const ClientDelegate* owner);
+  bool HasDelegate(const ClientDelegate* owner) const { return owner != nullptr && delegate == owner; }
 
   const Config& GetConfig() const { return config; }
   std::int32_t GetKeyCodeExpireTime() const { return keycode_expire_time; }

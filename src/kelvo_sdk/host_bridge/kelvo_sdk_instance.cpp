@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "framework/module/module_service.h"
-#include "kelvo_sdk/host_bridge/host_call.h"
 #include "kelvo_sdk/host_bridge/host_ids.h"
 #include "kelvo_sdk/log/log_writer.h"
 #include "kelvo_sdk/log/redact.h"
+#include "kelvo_sdk/support/guarded_call.h"
 
 namespace ids = kelvo::host_ids;
 using base::variant::Variant;
@@ -26,6 +26,18 @@ std::shared_ptr<framework::ViewModel> FetchViewModel() {
   return context ? context->GetViewModel(ids::kViewModel) : nullptr;
 }
 
+// Calls into the host's code (its callbacks, its view model) run guarded;
+// what the host threw is logged under the caller's name.
+auto LogHostThrow(const char* function) {
+  return [function](const char* what) {
+    if (what != nullptr) {
+      KV_LOG(3, function) << "host code threw: " << what;
+    } else {
+      KV_LOG(3, function) << "host code threw";
+    }
+  };
+}
+
 }  // namespace
 
 namespace {
@@ -34,8 +46,8 @@ std::atomic<KelvoSDKInstance*> g_process_instance{nullptr};
 }  // namespace
 
 KelvoSDKInstance* KelvoSDKInstance::GetInstance() {
-  // Never destroyed while the library is loaded: the client and the timer
-  // service may call it until then. A constructor that throws leaves the
+  // Kept until the library is unloaded (DestroyForUnload): the client and
+  // the timer service may call it until then. A constructor that throws leaves the
   // static uninitialised, so the next call tries again.
   static KelvoSDKInstance* const instance = [] {
     auto* made = new KelvoSDKInstance();
@@ -115,21 +127,14 @@ bool KelvoSDKInstance::HasPendingSessionCallback() const {
 
 void KelvoSDKInstance::ReplaceSessionCallback(std::unique_ptr<SessionCallback> callback) {
   if (callback && !*callback) callback.reset();
-  ++session_generation_;
-  std::unique_ptr<SessionCallback> previous = std::exchange(session_callback_, std::move(callback));
-  // A callback may be replaced from inside itself; it must outlive its call.
-  if (previous && running_callbacks_ > 0) retired_callbacks_.push_back(std::move(previous));
+  session_callback_ = std::move(callback);
 }
 
 void KelvoSDKInstance::NotifySession(int code, const std::string& message) {
-  if (!HasPendingSessionCallback()) return;
-  SessionCallback* callback = session_callback_.get();
-  ++running_callbacks_;
-  kelvo::CallHost("KelvoSDKInstance::NotifySession", [&] { (*callback)(code, message); });
-  if (--running_callbacks_ == 0 && !retired_callbacks_.empty()) {
-    std::vector<std::unique_ptr<SessionCallback>> retired;
-    retired.swap(retired_callbacks_);
-  }
+  // Held for the call: the callback may replace itself through PrepareSession.
+  const std::shared_ptr<SessionCallback> callback = session_callback_;
+  if (!callback) return;
+  kelvo::GuardedCall(LogHostThrow("KelvoSDKInstance::NotifySession"), [&] { (*callback)(code, message); });
 }
 
 void KelvoSDKInstance::CancelSessionTimer() {
@@ -150,7 +155,7 @@ void KelvoSDKInstance::RequestFromHost(int code, const char* key, const std::str
   if (!view_model) return;
   Variant data(VariantType::kMap);
   data[key] = Variant(value);
-  kelvo::CallHost("KelvoSDKInstance::RequestFromHost", [&] { view_model->Handle(code, &data); });
+  kelvo::GuardedCall(LogHostThrow("KelvoSDKInstance::RequestFromHost"), [&] { view_model->Handle(code, &data); });
 }
 
 // ---- The session handshake ----
@@ -195,11 +200,11 @@ void KelvoSDKInstance::OnSessionKeyNotify(const base::variant::Variant* data) {
   // timeout that never happened. Cancelled before the call, so that a
   // PrepareSession from inside the callback keeps its own timer.
   CancelSessionTimer();
-  const std::uint64_t answered = session_generation_;
+  const std::weak_ptr<SessionCallback> answered = session_callback_;
   NotifySession(ids::kSessionOk, "");
   // Only the callback that was answered ends here; one it installed through
   // PrepareSession stays pending.
-  if (session_generation_ == answered) ReplaceSessionCallback(nullptr);
+  if (session_callback_ == answered.lock()) ReplaceSessionCallback(nullptr);
 }
 
 HRESULT KelvoSDKInstance::OnTimer(unsigned int timer_id) {
@@ -246,8 +251,7 @@ void KelvoSDKInstance::SelectContact(
   if (!callback) KV_LOG(3, "KelvoSDKInstance::SelectContact") << "empty callback";
   auto forward = [callback](kvapi::Status status, const std::vector<kvapi::ContactNode>& contacts) {
     if (!callback) return;
-    kelvo::CallHost("KelvoSDKInstance::SelectContact",
-                    [&] { callback(std::move(status), contacts); });
+    kelvo::GuardedCall(LogHostThrow("KelvoSDKInstance::SelectContact"), [&] { callback(std::move(status), contacts); });
   };
   const kvapi::Config config = config_;
   client_->SelectContact(config, forward);
@@ -266,7 +270,7 @@ void KelvoSDKInstance::SelectPrivilegedContant(
   request.hwnd = hwnd;
   auto forward = [callback](kvapi::KVKSelectPrivilegedContactResp& response) {
     if (!callback) return;
-    kelvo::CallHost("KelvoSDKInstance::SelectPrivilegedContant", [&] { callback(response); });
+    kelvo::GuardedCall(LogHostThrow("KelvoSDKInstance::SelectPrivilegedContant"), [&] { callback(response); });
   };
   client_->KVKSelectPrivilegedContact(request, forward);
 }
@@ -277,7 +281,7 @@ void KelvoSDKInstance::SelectUserDialTicket(
   if (!callback) KV_LOG(3, "KelvoSDKInstance::SelectUserDialTicket") << "empty callback";
   auto forward = [callback](kvapi::KVKSelectUserDialTicketResp& response) {
     if (!callback) return;
-    kelvo::CallHost("KelvoSDKInstance::SelectUserDialTicket", [&] { callback(response); });
+    kelvo::GuardedCall(LogHostThrow("KelvoSDKInstance::SelectUserDialTicket"), [&] { callback(response); });
   };
   const kvapi::KVKSelectUserDialTicketReq copy = request;
   client_->KVKSelectUserDialTicketReq(copy, forward);
