@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "framework/module/module_service.h"
+#include "kelvo_sdk/client/reply_parsers.h"
 #include "kelvo_sdk/host_bridge/host_ids.h"
 #include "kelvo_sdk/log/log_writer.h"
 #include "kelvo_sdk/log/redact.h"
@@ -62,15 +63,26 @@ void KelvoSDKInstance::DestroyForUnload() { delete g_process_instance.exchange(n
 KelvoSDKInstance::KelvoSDKInstance() : timer_callback_(this) {
   client_ = KVClinetWrapper::SharedInstance();
   client_->AddObserver(this);
-  view_model_ = FetchViewModel();
-  if (view_model_) SubscribeToViewModel();
-  timer_callback_.BindOnTimer(this, &KelvoSDKInstance::OnTimer);
+  try {
+    view_model_ = FetchViewModel();
+    if (view_model_) SubscribeToViewModel();
+    timer_callback_.BindOnTimer(this, &KelvoSDKInstance::OnTimer);
+  } catch (...) {
+    // No destructor runs for an object that never finished: withdraw here
+    // what was registered, so that the next attempt starts clean.
+    WithdrawFromHost();
+    throw;
+  }
 }
 
-KelvoSDKInstance::~KelvoSDKInstance() {
+KelvoSDKInstance::~KelvoSDKInstance() { WithdrawFromHost(); }
+
+void KelvoSDKInstance::WithdrawFromHost() noexcept {
   if (view_model_) {
-    view_model_->ClearNotify();
-    view_model_->DetachViewModel();
+    kelvo::GuardedCall(LogHostThrow("KelvoSDKInstance::WithdrawFromHost"), [&] {
+      view_model_->ClearNotify();
+      view_model_->DetachViewModel();
+    });
   }
   view_model_.reset();
   CancelSessionTimer();
@@ -104,9 +116,9 @@ void KelvoSDKInstance::OnAppIdNotify(const Variant* data) {
 void KelvoSDKInstance::OnUserNotify(const Variant* data) {
   if (!data) return;
   config_.open_userid = data->GetCStr("kelvo_open_userid");
-  // Kept for PrepareSession's check only; the client hears of a key from
-  // 560403 or SetSessionKey.
-  session_key_ = data->GetCStr("kelvo_session_key_desktop");
+  // "kelvo_session_key_desktop" is not taken: the client hears of a key only
+  // from 560403 or SetSessionKey, and a session is ready only when the
+  // client holds one (PrepareSession).
 }
 
 void KelvoSDKInstance::OnSignatureNotify(const Variant* data) {
@@ -225,8 +237,9 @@ void KelvoSDKInstance::FetchSession(const std::string& auth_code, const kvapi::S
       << "fetch kvapi error_code " << error_code << ", code : " << RedactSecret(code);
   CancelSessionTimer();
   if (error_code != 0) {
-    // The callback's code is an int: the low 32 bits of the client's code.
-    NotifySession(static_cast<int>(static_cast<std::uint32_t>(error_code)), error_message);
+    // The callback's code is an int, narrowed as the selection records are:
+    // a failure never reads as success.
+    NotifySession(kvapi::NarrowErrorCode(error_code), error_message);
     return;
   }
   RequestFromHost(ids::kAuthCodeRequest, "auth_code", code);

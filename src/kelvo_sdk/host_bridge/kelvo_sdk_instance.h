@@ -84,9 +84,12 @@ class KelvoSDKInstance : public KVClinetWrapperEvent {
   // framework::ViewModel::Handle with a map of one text member.
   void RequestFromHost(int code, const char* key, const std::string& value);
   void SubscribeToViewModel();
+  // Undoes what construction registered with the host and the client.
+  void WithdrawFromHost() noexcept;
 
   std::shared_ptr<SessionCallback> session_callback_;
   std::shared_ptr<framework::ViewModel> view_model_;
+  // The key last handed to the client (SetSessionKey, 560403).
   std::string session_key_;
   std::shared_ptr<KVClinetWrapper> client_;
   kvapi::Config config_;

@@ -191,7 +191,7 @@ TEST_F(MessengerFault, MainWindowWithoutIpcWindowAnswersFourAtOnceAndSendsNothin
   EXPECT_EQ(delegate_.keys, keys);
 }
 
-TEST_F(MessengerFault, FailedLaunchReportsNothingAndTheMessengerStartedLaterRunsTheLastOperation) {
+TEST_F(MessengerFault, FailedLaunchIsReportedAtOnceAndTheMessengerStartedLaterRunsNothing) {
   ASSERT_TRUE(messenger_.UnregisterScheme());
   ASSERT_FALSE(messenger_.IsRunning());
   client_->Init(Identity());
@@ -199,21 +199,22 @@ TEST_F(MessengerFault, FailedLaunchReportsNothingAndTheMessengerStartedLaterRuns
   Report first, last;
   SelectContact(&first);
   SelectPrivileged(&last);
-  PumpUntil([] { return false; }, std::chrono::milliseconds(200));
   EXPECT_EQ(delegate_.launches, 0);
-  EXPECT_EQ(first.calls + last.calls, 0) << "a failed launch is not reported";
+  EXPECT_EQ(first.calls, 1);
+  EXPECT_EQ(first.code, kvapi::kStatusLaunchFailed);
+  EXPECT_EQ(last.calls, 1);
+  EXPECT_EQ(last.code, kvapi::kStatusLaunchFailed);
   EXPECT_EQ(Pending(), 0u);
 
   // The user installs and starts the messenger; it announces itself, and
-  // the operation that waited last runs (the channel keeps one retry).
+  // nothing that was already answered runs again.
   ASSERT_TRUE(messenger_.RegisterScheme());
   ASSERT_GT(reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", kvapi::kLaunchUrl, nullptr, nullptr, SW_SHOW)),
             32);
-  ASSERT_TRUE(PumpUntil([&] { return last.calls > 0; }, seconds(20)));
+  ASSERT_TRUE(PumpUntil([&] { return messenger_.IsRunning(); }, seconds(20)));
+  PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(first.calls, 1);
   EXPECT_EQ(last.calls, 1);
-  EXPECT_EQ(last.code, 0);
-  EXPECT_EQ(last.items, 3u);
-  EXPECT_EQ(first.calls, 0);
   EXPECT_EQ(delegate_.launches, 0) << "the library did not start it";
 }
 

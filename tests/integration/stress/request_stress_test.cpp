@@ -180,10 +180,10 @@ TEST_F(RequestStress, AClientDestroyedInsideACallbackStopsCleanly) {
 }
 
 TEST_F(RequestStress, EachAnnouncementRunsTheWaitingOperationOnceMore) {
-  // The messenger is not running and cannot be started: the operation waits
+  // The messenger is not running and is slow to come up: the operation waits
   // for the messenger's announcement, which then runs it; by design every
   // later announcement runs it once more, with its own answer and report.
-  UnregisterKelvoScheme();
+  ASSERT_TRUE(ArmKelvoSchemeThatStartsNothing());
   peer_.Stop();
   Issue(Op::kContacts);
   EXPECT_EQ(peer_.received(), 0u);
@@ -209,6 +209,7 @@ TEST_F(RequestStress, EachAnnouncementRunsTheWaitingOperationOnceMore) {
   EXPECT_EQ(ledger_[0].wrong, 0);
   std::printf("[stress] announcements=%zu runs=%d lost=0 pending_after=%zu\n", bursts * (burst + 1),
               ledger_[0].calls, Pending());
+  EXPECT_TRUE(UnregisterKelvoScheme());
 }
 
 }  // namespace

@@ -8,5 +8,8 @@ namespace reliability {
 
 // Removes the "kelvo" scheme's handler; true when none is left.
 bool UnregisterKelvoScheme();
+// Makes "kelvo:" URLs open (the launch succeeds) without starting any
+// messenger, as a messenger that is slow to come up; true on success.
+bool ArmKelvoSchemeThatStartsNothing();
 
 }  // namespace reliability
