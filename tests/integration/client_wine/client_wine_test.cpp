@@ -179,7 +179,7 @@ TEST_F(ClientAcrossProcessesTest, AnOperationWhileDownLaunchesOnceAndRunsOnEachA
   EXPECT_EQ(received[1].command, "SELECT_PRIVILEDGED_CONTACTS");
 }
 
-TEST_F(ClientAcrossProcessesTest, OfTwoOperationsStartedWhileDownOnlyTheLaterRunsAgain) {
+TEST_F(ClientAcrossProcessesTest, OfTwoOperationsStartedWhileDownTheEarlierHearsItWasReplaced) {
   HandshakeThroughALaunch();
   ASSERT_TRUE(QuitSimulator());
 
@@ -187,12 +187,16 @@ TEST_F(ClientAcrossProcessesTest, OfTwoOperationsStartedWhileDownOnlyTheLaterRun
   // scheme opens a stub until both operations are waiting.
   ArmLaunch(nullptr);
   int contact_calls = 0, dial_calls = 0;
-  wrapper->SelectContact(SampleConfig(), [&](kvapi::Status, const std::vector<kvapi::ContactNode>&) {
+  std::int64_t contact_code = -1;
+  wrapper->SelectContact(SampleConfig(), [&](kvapi::Status status, const std::vector<kvapi::ContactNode>&) {
     ++contact_calls;
+    contact_code = status.error_code;
   });
   wrapper->KVKSelectUserDialTicketReq({"ou-alice", "meeting-42"},
                                       [&](kvapi::KVKSelectUserDialTicketResp&) { ++dial_calls; });
   EXPECT_EQ(observer.launches, 3) << "the handshake's and one per operation";
+  EXPECT_EQ(contact_calls, 1) << "told at once that the later one took over";
+  EXPECT_EQ(contact_code, 630007);
 
   ASSERT_TRUE(RegisterSimulatorScheme());
   const auto opened = reinterpret_cast<INT_PTR>(
@@ -201,13 +205,13 @@ TEST_F(ClientAcrossProcessesTest, OfTwoOperationsStartedWhileDownOnlyTheLaterRun
   ASSERT_TRUE(PumpUntil([&] { return dial_calls > 0; }, kProcessLimit));
   PumpPending();
   EXPECT_EQ(dial_calls, 1) << SimulatorRecords();
-  EXPECT_EQ(contact_calls, 0);
+  EXPECT_EQ(contact_calls, 1);
 
   ASSERT_TRUE(messenger_sim::ControlClient().Send("announce-now"));
   ASSERT_TRUE(PumpUntil([&] { return dial_calls > 1; }, kProcessLimit));
   PumpPending();
   EXPECT_EQ(dial_calls, 2);
-  EXPECT_EQ(contact_calls, 0);
+  EXPECT_EQ(contact_calls, 1);
 
   std::vector<std::string> commands;
   for (const auto& request : ReceivedRequests(SimulatorRecords(), key)) commands.push_back(request.command);

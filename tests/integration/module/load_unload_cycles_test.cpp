@@ -1,0 +1,107 @@
+// kelvo_sdk.dll loaded and unloaded many times in one process, each time
+// running a handshake and one selection: every cycle really unloads the
+// library, and the process's handle count and private bytes stay flat.
+// Cycles: 100 by default; KELVO_LOAD_CYCLES=1000 for the full run.
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "messenger_sim/auth_service.h"
+#include "messenger_sim/simulator.h"
+#include "nrtimer/nr_timer_control.h"
+#include "quorvin_standin/host_control.h"
+
+namespace {
+
+constexpr wchar_t kLibrary[] = L"kelvo_sdk.dll";
+
+std::size_t Cycles() {
+  const char* text = std::getenv("KELVO_LOAD_CYCLES");
+  const long value = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
+  return value > 0 ? static_cast<std::size_t>(value) : 100;
+}
+
+struct Footprint {
+  DWORD handles = 0;
+  std::size_t private_bytes = 0;
+};
+
+Footprint Measure() {
+  Footprint footprint;
+  GetProcessHandleCount(GetCurrentProcess(), &footprint.handles);
+  PROCESS_MEMORY_COUNTERS_EX counters = {};
+  counters.cb = sizeof(counters);
+  if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                           sizeof(counters))) {
+    footprint.private_bytes = counters.PrivateUsage;
+  }
+  return footprint;
+}
+
+// One load of the host component that links kelvo_sdk (and so loads it),
+// a handshake with the in-process messenger and one contact selection, and
+// the unload. Returns the number of contacts selected, or a negative step.
+int RunOneCycle() {
+  HMODULE plugin = LoadLibraryW(L"module_host_plugin.dll");
+  if (plugin == nullptr) return -1;
+  auto get = [plugin](const char* name) { return reinterpret_cast<void*>(GetProcAddress(plugin, name)); };
+  auto start = reinterpret_cast<const char* (*)(const char*, const char*)>(get("PluginStartSession"));
+  auto set_key = reinterpret_cast<void (*)(const char*)>(get("PluginSetSessionKey"));
+  auto select = reinterpret_cast<int (*)()>(get("PluginSelectContacts"));
+  auto release = reinterpret_cast<void (*)()>(get("PluginRelease"));
+  int result = -2;
+  if (start && set_key && select && release) {
+    const std::string code = start("app-cycles", "ou-alice");
+    if (code.empty()) {
+      result = -3;
+    } else {
+      set_key(messenger_sim::AuthService::SessionKeyFor(code).c_str());
+      result = select();
+    }
+    release();
+  }
+  FreeLibrary(plugin);
+  if (GetModuleHandleW(kLibrary) != nullptr) return -4;
+  return result;
+}
+
+TEST(DllLoadUnload, EveryCycleSelectsAndUnloadsWithFlatHandlesAndMemory) {
+  host_control::Reset();
+  nrtimer_control::Reset();
+  messenger_sim::Simulator simulator;
+  ASSERT_TRUE(simulator.Start());
+  const std::size_t cycles = Cycles();
+  const std::size_t warm_up = cycles / 10;
+  Footprint first;
+  std::size_t good = 0;
+  for (std::size_t i = 0; i < cycles; ++i) {
+    if (i == warm_up) first = Measure();
+    const int result = RunOneCycle();
+    if (result == 3) {
+      ++good;
+    } else {
+      ADD_FAILURE() << "cycle " << i << " gave " << result;
+      break;
+    }
+  }
+  const Footprint last = Measure();
+  const long long handle_growth = static_cast<long long>(last.handles) - first.handles;
+  const long long private_growth =
+      static_cast<long long>(last.private_bytes) - static_cast<long long>(first.private_bytes);
+  std::printf(
+      "[load-unload] cycles=%zu selected=%zu; after %zu: handles=%lu private=%zu; at the end: handles=%lu "
+      "private=%zu (growth %lld handles, %lld bytes)\n",
+      cycles, good, warm_up, static_cast<unsigned long>(first.handles), first.private_bytes,
+      static_cast<unsigned long>(last.handles), last.private_bytes, handle_growth, private_growth);
+  EXPECT_EQ(good, cycles);
+  EXPECT_LE(handle_growth, 8);
+  EXPECT_LE(private_growth, 2 * 1024 * 1024);
+}
+
+}  // namespace
