@@ -4,7 +4,6 @@
 // Cycles: 100 by default; KELVO_LOAD_CYCLES=1000 for the full run.
 
 #include <windows.h>
-#include <psapi.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "messenger_sim/auth_service.h"
+#include "process_footprint_win.h"
 #include "messenger_sim/simulator.h"
 #include "nrtimer/nr_timer_control.h"
 #include "quorvin_standin/host_control.h"
@@ -27,22 +27,9 @@ std::size_t Cycles() {
   return value > 0 ? static_cast<std::size_t>(value) : 100;
 }
 
-struct Footprint {
-  DWORD handles = 0;
-  std::size_t private_bytes = 0;
-};
+using Footprint = reliability::ProcessFootprint;
 
-Footprint Measure() {
-  Footprint footprint;
-  GetProcessHandleCount(GetCurrentProcess(), &footprint.handles);
-  PROCESS_MEMORY_COUNTERS_EX counters = {};
-  counters.cb = sizeof(counters);
-  if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                           sizeof(counters))) {
-    footprint.private_bytes = counters.PrivateUsage;
-  }
-  return footprint;
-}
+Footprint Measure() { return reliability::MeasureProcess(); }
 
 // One load of the host component that links kelvo_sdk (and so loads it),
 // a handshake with the in-process messenger and one contact selection, and
@@ -71,6 +58,15 @@ int RunOneCycle() {
   return result;
 }
 
+// The reference: the same load and unload with nothing run in between, so
+// that what the loader itself keeps per cycle is told apart from ours.
+bool LoadAndUnloadOnly() {
+  HMODULE plugin = LoadLibraryW(L"module_host_plugin.dll");
+  if (plugin == nullptr) return false;
+  FreeLibrary(plugin);
+  return GetModuleHandleW(kLibrary) == nullptr;
+}
+
 TEST(DllLoadUnload, EveryCycleSelectsAndUnloadsWithFlatHandlesAndMemory) {
   host_control::Reset();
   nrtimer_control::Reset();
@@ -83,6 +79,7 @@ TEST(DllLoadUnload, EveryCycleSelectsAndUnloadsWithFlatHandlesAndMemory) {
   for (std::size_t i = 0; i < cycles; ++i) {
     if (i == warm_up) first = Measure();
     const int result = RunOneCycle();
+    simulator.recorder().Clear();  // the messenger's own recording is not ours to count
     if (result == 3) {
       ++good;
     } else {
@@ -91,16 +88,24 @@ TEST(DllLoadUnload, EveryCycleSelectsAndUnloadsWithFlatHandlesAndMemory) {
     }
   }
   const Footprint last = Measure();
+  for (std::size_t i = 0; i < cycles; ++i) ASSERT_TRUE(LoadAndUnloadOnly()) << "reference cycle " << i;
+  const long long loader_growth =
+      static_cast<long long>(Measure().private_bytes) - static_cast<long long>(last.private_bytes);
   const long long handle_growth = static_cast<long long>(last.handles) - first.handles;
+  const long long slot_growth = static_cast<long long>(last.handle_slot) - static_cast<long long>(first.handle_slot);
   const long long private_growth =
       static_cast<long long>(last.private_bytes) - static_cast<long long>(first.private_bytes);
   std::printf(
-      "[load-unload] cycles=%zu selected=%zu; after %zu: handles=%lu private=%zu; at the end: handles=%lu "
-      "private=%zu (growth %lld handles, %lld bytes)\n",
-      cycles, good, warm_up, static_cast<unsigned long>(first.handles), first.private_bytes,
-      static_cast<unsigned long>(last.handles), last.private_bytes, handle_growth, private_growth);
+      "[load-unload] cycles=%zu selected=%zu; after %zu: handles=%lu handle-slot=%lu private=%zu; at the end: "
+      "handles=%lu handle-slot=%lu private=%zu (growth %lld handles, %lld slots, %lld bytes)\n",
+      cycles, good, warm_up, static_cast<unsigned long>(first.handles), static_cast<unsigned long>(first.handle_slot),
+      first.private_bytes, static_cast<unsigned long>(last.handles), static_cast<unsigned long>(last.handle_slot),
+      last.private_bytes, handle_growth, slot_growth, private_growth);
+  std::printf("[load-unload] reference: %zu load/unload cycles with nothing run grow private bytes by %lld\n", cycles,
+              loader_growth);
   EXPECT_EQ(good, cycles);
   EXPECT_LE(handle_growth, 8);
+  EXPECT_LE(slot_growth, 8);
   EXPECT_LE(private_growth, 2 * 1024 * 1024);
 }
 

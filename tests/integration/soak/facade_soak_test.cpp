@@ -7,7 +7,6 @@
 // full run.
 
 #include <windows.h>
-#include <psapi.h>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +21,7 @@
 #include "kelvo_sdk/channel/commands.h"
 #include "kelvo_sdk/kv_client_wrapper.h"
 #include "messenger_sim/auth_service.h"
+#include "process_footprint_win.h"
 #include "support/messenger_process.h"
 
 namespace reliability {
@@ -35,22 +35,9 @@ std::size_t SoakOperations() {
   return value > 0 ? static_cast<std::size_t>(value) : 1000;
 }
 
-struct Footprint {
-  DWORD handles = 0;
-  std::size_t private_bytes = 0;
-};
+using Footprint = reliability::ProcessFootprint;
 
-Footprint Measure() {
-  Footprint footprint;
-  GetProcessHandleCount(GetCurrentProcess(), &footprint.handles);
-  PROCESS_MEMORY_COUNTERS_EX counters = {};
-  counters.cb = sizeof(counters);
-  if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                           sizeof(counters))) {
-    footprint.private_bytes = counters.PrivateUsage;
-  }
-  return footprint;
-}
+Footprint Measure() { return reliability::MeasureProcess(); }
 
 // The host's part: observer of the facade, turning key codes into keys.
 class Host : public KVClinetWrapperEvent {
@@ -142,15 +129,17 @@ TEST(FacadeSoak, EveryOperationAnsweredOnceAcrossKillsWithFlatHandlesAndMemory) 
     if (count > 1) ++doubled;
   }
   const long long handle_growth = static_cast<long long>(last.handles) - first.handles;
+  const long long slot_growth = static_cast<long long>(last.handle_slot) - static_cast<long long>(first.handle_slot);
   const long long private_growth =
       static_cast<long long>(last.private_bytes) - static_cast<long long>(first.private_bytes);
+  std::printf("[soak] operations=%zu answered=%zu doubled=%zu pending=%zu wrong=%zu kills=%zu gone=%zu launches=%d\n",
+              operations, answered, doubled, operations - answered, wrong, kills, gone, host.launches);
   std::printf(
-      "[soak] operations=%zu answered=%zu doubled=%zu pending=%zu wrong=%zu kills=%zu gone=%zu launches=%d\n"
-      "[soak] after %zu: handles=%lu private=%zu; at the end: handles=%lu private=%zu (growth %lld handles, "
-      "%lld bytes)\n",
-      operations, answered, doubled, operations - answered, wrong, kills, gone, host.launches, warm_up,
-      static_cast<unsigned long>(first.handles), first.private_bytes, static_cast<unsigned long>(last.handles),
-      last.private_bytes, handle_growth, private_growth);
+      "[soak] after %zu: handles=%lu handle-slot=%lu private=%zu; at the end: handles=%lu handle-slot=%lu "
+      "private=%zu (growth %lld handles, %lld slots, %lld bytes)\n",
+      warm_up, static_cast<unsigned long>(first.handles), static_cast<unsigned long>(first.handle_slot),
+      first.private_bytes, static_cast<unsigned long>(last.handles), static_cast<unsigned long>(last.handle_slot),
+      last.private_bytes, handle_growth, slot_growth, private_growth);
   EXPECT_EQ(answered, operations);
   EXPECT_EQ(doubled, 0u);
   EXPECT_EQ(wrong, 0u);
@@ -158,6 +147,7 @@ TEST(FacadeSoak, EveryOperationAnsweredOnceAcrossKillsWithFlatHandlesAndMemory) 
   EXPECT_GE(host.launches, static_cast<int>(kills));
   // Flat: a leak per operation or per restart would show in the thousands.
   EXPECT_LE(handle_growth, 8);
+  EXPECT_LE(slot_growth, 8);
   EXPECT_LE(private_growth, 2 * 1024 * 1024);
 
   wrapper.reset();
