@@ -15,6 +15,7 @@
 #include "kelvo_sdk/cipher/payload_cipher.h"
 #include "kelvo_sdk/client/reply_parsers.h"
 #include "kelvo_sdk/json/json_reader.h"
+#include "nrtimer/nr_timer_control.h"
 #include "quorvin_standin/host_control.h"
 
 namespace bridge_test {
@@ -125,6 +126,21 @@ TEST_F(SessionReviewTest, AWideFailureCodeNeverReachesPrepareSessionAsSuccess) {
     EXPECT_EQ(log.calls, (Calls{{c.expected, "no"}}));
     instance_.reset();
   }
+}
+
+TEST_F(SessionReviewTest, AMessengerThatCannotBeStartedAnswersTheSessionAtOnce) {
+  simulator_->Stop();  // not running, and no "kelvo" handler: the launch fails
+  KelvoSDKInstance& instance = MakeInstance();
+  PostAppId();
+  PostUser();
+  SessionLog log;
+  instance.PrepareSession(log.Callback());
+  EXPECT_EQ(nrtimer_control::PendingCount(), 1u) << "the 3-second wait has begun";
+  PostSignature();
+  EXPECT_EQ(log.calls, (Calls{{630005, ""}})) << "heard at once, not at the timeout";
+  EXPECT_EQ(nrtimer_control::PendingCount(), 0u);
+  nrtimer_control::Advance(3000);
+  EXPECT_EQ(log.calls, (Calls{{630005, ""}}));
 }
 
 }  // namespace

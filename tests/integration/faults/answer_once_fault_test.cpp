@@ -172,6 +172,8 @@ TEST_F(AnswerOnceFault, MessengerGone) {
   StartOperations(6);
   ASSERT_EQ(Channel()->PendingCount(), 6u);
   EXPECT_TRUE(Channel()->IsWatchingPeer());
+  // A messenger that lives but keeps its picker open is never timed out.
+  PumpUntil([] { return false; }, milliseconds(1200));
   EXPECT_EQ(Count().pending, 6u);
 
   ASSERT_TRUE(messenger_.Kill());
