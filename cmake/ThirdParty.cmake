@@ -15,7 +15,7 @@ if(KELVO_BUILD_TESTS)
   if(WIN32)
     # GoogleTest for mingw is built from the Debian source package.
     set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
-    set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   else()

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client_fixture.h"
+#include "kelvo_sdk/channel/commands.h"
 
 namespace client_test {
 namespace {
@@ -77,21 +78,25 @@ TEST_F(ClientLaunchTest, OneLaunchThenEachAnnouncementRunsTheOperationOnce) {
   EXPECT_NE(received[1].content.find(R"("request_time":501,)"), std::string::npos);
 }
 
-TEST_F(ClientLaunchTest, OfTwoOperationsStartedWhileDownOnlyTheLaterRunsAgain) {
+TEST_F(ClientLaunchTest, OfTwoOperationsStartedWhileDownTheEarlierHearsItWasReplaced) {
   ContactsReport contacts;
   DialTicketReport dial;
   wrapper->SelectContact(SampleConfig(), contacts.Callback());
+  EXPECT_EQ(contacts.calls, 0);
   wrapper->KVKSelectUserDialTicketReq(SampleDialRequest(), dial.Callback());
   EXPECT_EQ(observer.launches, 2) << "each operation launched";
+  ASSERT_EQ(contacts.calls, 1) << "the earlier one is answered as soon as it is replaced";
+  EXPECT_EQ(contacts.status.error_code, kvapi::kStatusReplaced);
+  EXPECT_TRUE(contacts.nodes.empty());
 
   StartAndAnnounce();
-  EXPECT_EQ(contacts.calls, 0);
+  EXPECT_EQ(contacts.calls, 1);
   ASSERT_EQ(dial.calls, 1);
   EXPECT_EQ(dial.resp.selected_ticket, sim.directory().ticket());
 
   ASSERT_TRUE(sim.Announce());
   PumpPending();
-  EXPECT_EQ(contacts.calls, 0);
+  EXPECT_EQ(contacts.calls, 1);
   EXPECT_EQ(dial.calls, 2);
   EXPECT_EQ(ReceivedCommands(), (Names{"SELECT_USER_DIAL_TICKET", "SELECT_USER_DIAL_TICKET"}));
 }
@@ -108,19 +113,31 @@ TEST_F(ClientLaunchTest, InitWhileDownAsksForTheKeyCodeOnceAnnounced) {
   EXPECT_EQ(ReceivedCommands(), (Names{"GET_KEYCODE"}));
 }
 
-TEST_F(ClientLaunchTest, AFailedLaunchTellsNobodyButKeepsTheRetry) {
+TEST_F(ClientLaunchTest, AFailedLaunchIsReportedAtOnceAndNeverRunsLater) {
   ASSERT_TRUE(messenger_sim::MessengerRunner::UnregisterScheme());
   ContactsReport contacts;
   wrapper->SelectContact(SampleConfig(), contacts.Callback());
-  PumpPending();
   EXPECT_EQ(observer.launches, 0);
-  EXPECT_EQ(contacts.calls, 0);
+  ASSERT_EQ(contacts.calls, 1) << "reported before SelectContact returns";
+  EXPECT_EQ(contacts.status.error_code, kvapi::kStatusLaunchFailed);
+  EXPECT_TRUE(contacts.nodes.empty());
+  PumpPending();
   EXPECT_FALSE(sim.started());
-  EXPECT_TRUE(Received().empty());
 
-  // Started by other means, the messenger's announcement still resumes it.
+  // Started by other means, the messenger's announcement does not run an
+  // operation that has had its answer.
   StartAndAnnounce();
   EXPECT_EQ(contacts.calls, 1);
+  EXPECT_TRUE(Received().empty());
+}
+
+TEST_F(ClientLaunchTest, AFailedLaunchReachesTheKeyCodeRequestThroughFetchSession) {
+  ASSERT_TRUE(messenger_sim::MessengerRunner::UnregisterScheme());
+  const std::size_t before = observer.sessions.size();
+  wrapper->Init(SampleConfig());
+  ASSERT_EQ(observer.sessions.size(), before + 1);
+  EXPECT_EQ(observer.sessions.back().status.error_code, kvapi::kStatusLaunchFailed);
+  EXPECT_TRUE(observer.sessions.back().code.empty());
 }
 
 TEST_F(ClientLaunchTest, EmptyAndThrowingCallbacksOnTheRetryPath) {

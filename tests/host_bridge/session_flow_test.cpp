@@ -132,7 +132,9 @@ TEST_F(SessionFlowTest, KeyAnsweringTheSessionKeyRequestStopsTheTimer) {
   EXPECT_FALSE(instance.has_pending_session_callback());
 }
 
-TEST_F(SessionFlowTest, KeyFromTheUserNotifyCountsOnlyAfterTheSignature) {
+TEST_F(SessionFlowTest, KeyFromTheUserNotifyNeverMakesTheSessionReady) {
+  // The client is never told of the user notify's desktop key, so it could
+  // not send: the session is ready only once the client holds a key.
   KelvoSDKInstance& instance = MakeInstance();
   PostAppId();
   PostUserWithDesktopKey(kOpenUserId, HostSessionKey());
@@ -144,7 +146,13 @@ TEST_F(SessionFlowTest, KeyFromTheUserNotifyCountsOnlyAfterTheSignature) {
   PostSignature();  // nobody answers the auth code here
   SessionLog after;
   instance.PrepareSession(after.Callback());
-  EXPECT_EQ(after.calls, (Calls{{0, ""}}));
+  EXPECT_TRUE(after.calls.empty()) << "the client holds no key yet";
+  EXPECT_EQ(HandleCodes().back(), 2) << "the host is asked for the key again";
+
+  instance.SetSessionKey(HostSessionKey());
+  SessionLog ready;
+  instance.PrepareSession(ready.Callback());
+  EXPECT_EQ(ready.calls, (Calls{{0, ""}}));
   EXPECT_TRUE(before.calls.empty());
 }
 

@@ -42,6 +42,10 @@ struct Hub {
   std::vector<host_control::LinkNotification> link_notifications;
   std::vector<std::int64_t> unsubscribe_all_calls;
   std::function<void(int, const base::variant::Variant*)> link_observer;
+  // Host failures on demand: SubscribeNotify calls left before one throws
+  // (0: none throws), and whether GetModuleService throws.
+  int subscribe_calls_before_throw = 0;
+  bool module_service_throws = false;
 };
 
 // Never destroyed: modules may still call in while the process unloads.

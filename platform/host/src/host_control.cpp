@@ -27,8 +27,22 @@ void Reset() {
     hub.handle_observer = nullptr;
     old_link_observer = std::move(hub.link_observer);
     hub.link_observer = nullptr;
+    hub.subscribe_calls_before_throw = 0;
+    hub.module_service_throws = false;
   }
   ResetLog();
+}
+
+void SetSubscribeNotifyThrowsAt(int nth) {
+  Hub& hub = GetHub();
+  std::lock_guard<std::mutex> lock(hub.mutex);
+  hub.subscribe_calls_before_throw = nth > 0 ? nth : 0;
+}
+
+void SetModuleServiceThrows(bool throws) {
+  Hub& hub = GetHub();
+  std::lock_guard<std::mutex> lock(hub.mutex);
+  hub.module_service_throws = throws;
 }
 
 void SetViewModelPresent(bool present) {

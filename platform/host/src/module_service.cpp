@@ -1,5 +1,7 @@
 #include "framework/module/module_service.h"
 
+#include <mutex>
+#include <stdexcept>
 #include <utility>
 
 #include "framework_hub.h"
@@ -92,6 +94,11 @@ IChannel& LinkChannel() {
 namespace module {
 
 IModuleService* GetModuleService() {
+  {
+    standin::Hub& hub = standin::GetHub();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    if (hub.module_service_throws) throw std::runtime_error("GetModuleService failed");
+  }
   static standin::ServiceImpl* const service = new standin::ServiceImpl;
   return service;
 }

@@ -1,5 +1,6 @@
 #include "framework/view_model.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "framework_hub.h"
@@ -32,6 +33,9 @@ void ViewModel::SubscribeNotify(int notify_id, const NotifyHandler& handler, int
   auto copy = std::make_shared<NotifyHandler>(handler);
   Hub& hub = GetHub();
   std::lock_guard<std::mutex> lock(hub.mutex);
+  if (hub.subscribe_calls_before_throw > 0 && --hub.subscribe_calls_before_throw == 0) {
+    throw std::runtime_error("SubscribeNotify failed");
+  }
   hub.view_model_calls.push_back({ViewModelCall::kSubscribeNotify, state_->serial, notify_id});
   if (*copy) state_->handlers.emplace_back(notify_id, std::move(copy));
 }

@@ -3,8 +3,10 @@
 #include <shellapi.h>
 
 #include <utility>
+#include <vector>
 
 #include "kelvo_sdk/channel/commands.h"
+#include "kelvo_sdk/support/guarded_call.h"
 
 namespace kvapi {
 namespace {
@@ -105,19 +107,16 @@ bool ClientIpc::Request(const std::string& command, const std::string& content, 
   // An id is spent even when nothing can be sent.
   const std::int64_t request_id = ++g_last_request_id;
   if (peer == nullptr) return false;
+  if (peer != peer_window_ || peer_process_ == 0) RememberPeer(peer);
   // Stored before sending: the answer can arrive inside SendMessageW.
-  pending_[request_id] = std::move(callback);
+  pending_[request_id] = PendingRequest{std::move(callback), peer, peer_process_};
+  UpdatePeerWatch();
   if (!SendTo(peer, request_id, command, content)) {
     pending_.erase(request_id);
+    UpdatePeerWatch();
     return false;
   }
   return true;
-}
-
-bool ClientIpc::Send(std::int64_t request_id, const std::string& command, const std::string& content) {
-  HWND peer = FindPeerIpcWindow();
-  if (peer == nullptr) return false;
-  return SendTo(peer, request_id, command, content);
 }
 
 bool ClientIpc::SendTo(HWND peer, std::int64_t request_id, const std::string& command, const std::string& content) {
@@ -143,6 +142,8 @@ bool ClientIpc::Launch(const std::string& command, PushHandler handler, ClientDe
   if (delegate != nullptr) delegate->OnKelvoLaunch();
   return true;
 }
+
+void ClientIpc::ClearPushHandler() { push_handler_ = nullptr; }
 
 void ClientIpc::OnMessage(const std::string& envelope) {
   DecodedEnvelope decoded;
@@ -192,12 +193,55 @@ void ClientIpc::Route(DecodedEnvelope decoded) {
   if (entry == pending_.end()) return;
   // Taken out before it runs, so that a duplicate answer arriving inside
   // the callback finds nothing.
-  ResponseCallback callback = std::move(entry->second);
+  ResponseCallback callback = std::move(entry->second.callback);
   pending_.erase(entry);
+  UpdatePeerWatch();
   if (callback) callback(decoded.status, decoded.content);
 }
 
+void ClientIpc::UpdatePeerWatch() {
+  if (window_ == nullptr) return;
+  const bool wanted = !pending_.empty();
+  if (wanted == watching_peer_) return;
+  if (wanted) {
+    watching_peer_ = SetTimer(window_, kPeerWatchTimerId, kPeerWatchIntervalMs, nullptr) != 0;
+  } else {
+    KillTimer(window_, kPeerWatchTimerId);
+    watching_peer_ = false;
+  }
+}
+
+void ClientIpc::OnPeerWatchTick() {
+  const std::shared_ptr<ClientIpc> self = weak_from_this().lock();
+  // A window handle is not reused while its process lives, so a window that
+  // still belongs to the same process is the one the request went to.
+  std::vector<std::int64_t> orphaned;
+  for (const auto& [request_id, request] : pending_) {
+    if (request.peer_process == 0 || WindowProcess(request.peer) != request.peer_process) {
+      orphaned.push_back(request_id);
+    }
+  }
+  for (const std::int64_t request_id : orphaned) {
+    // Looked up again: an earlier callback may have settled or added requests.
+    auto entry = pending_.find(request_id);
+    if (entry == pending_.end()) continue;
+    ResponseCallback callback = std::move(entry->second.callback);
+    pending_.erase(entry);
+    Status status;
+    status.error_code = kStatusPeerGone;
+    if (callback) callback(std::move(status), std::string());
+  }
+  UpdatePeerWatch();
+}
+
 LRESULT CALLBACK ClientIpc::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_TIMER && wparam == kPeerWatchTimerId) {
+    auto* channel = reinterpret_cast<ClientIpc*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (channel != nullptr) {
+      kelvo::GuardedCall([&] { channel->OnPeerWatchTick(); });
+      return 0;
+    }
+  }
   if (message == WM_COPYDATA) {
     auto* channel = reinterpret_cast<ClientIpc*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (channel != nullptr) {
@@ -206,10 +250,7 @@ LRESULT CALLBACK ClientIpc::WindowProc(HWND hwnd, UINT message, WPARAM wparam, L
       if (!channel->IsFromPeer(reinterpret_cast<HWND>(wparam))) return FALSE;
       const std::string envelope(static_cast<const char*>(data->lpData), data->cbData);
       // Nothing may unwind through the system's message dispatch.
-      try {
-        channel->OnMessage(envelope);
-      } catch (...) {
-      }
+      kelvo::GuardedCall([&] { channel->OnMessage(envelope); });
       return TRUE;
     }
   }
@@ -222,16 +263,8 @@ void ClientIpc::SetSessionKey(const std::string& key) { keys_.Rotate(key); }
 
 void ClientIpc::SetAppId(const std::string& app_id) { app_id_ = app_id; }
 
-bool ClientIpc::DecryptWithKey(const std::string& key, const std::string& encoded, std::string* plaintext) {
-  return SessionKeys::DecryptWithKey(key, encoded, plaintext);
-}
-
 bool ClientIpc::DecryptWithSessionKeys(const std::string& encoded, std::string* plaintext) const {
   return keys_.Decrypt(encoded, plaintext);
-}
-
-std::string ClientIpc::ExtractNewSessionKey(const std::string& encoded) const {
-  return keys_.ExtractNewKey(encoded);
 }
 
 }  // namespace kvapi

@@ -8,6 +8,12 @@
 // run on the thread that constructed the channel. Callbacks can run inside
 // Request (SendMessageW delivers the answer re-entrantly) and may destroy
 // the channel's last shared owner; the channel keeps itself alive meanwhile.
+//
+// Every pending request ends in exactly one call of its callback: with the
+// answer, or with kStatusPeerGone once the messenger window it was sent to
+// is gone. While requests are pending (and only then) a timer on the
+// channel's own window checks for that, so the report comes on the host's
+// thread from its own message loop, and an idle library never wakes it.
 
 #include <windows.h>
 
@@ -51,10 +57,11 @@ class ClientIpc : public std::enable_shared_from_this<ClientIpc> {
   // Sends a request; its answer reaches `callback` once at most, possibly
   // before Request returns. False when nothing could be sent (no entry stays).
   bool Request(const std::string& command, const std::string& content, ResponseCallback callback);
-  // Builds the envelope and delivers it to the messenger's IPC window.
-  bool Send(std::int64_t request_id, const std::string& command, const std::string& content);
   // Keeps `handler` for the messenger's announcement and opens its URL.
+  // False when the URL could not be opened; the handler stays kept.
   bool Launch(const std::string& command, PushHandler handler, ClientDelegate* delegate);
+  // Forgets the kept handler: for an operation already reported otherwise.
+  void ClearPushHandler();
   // Decodes one received envelope and routes it.
   void OnMessage(const std::string& envelope);
 
@@ -64,18 +71,21 @@ class ClientIpc : public std::enable_shared_from_this<ClientIpc> {
   void SetSessionKey(const std::string& key);
   void SetAppId(const std::string& app_id);
 
-  static bool DecryptWithKey(const std::string& key, const std::string& encoded, std::string* plaintext);
   bool DecryptWithSessionKeys(const std::string& encoded, std::string* plaintext) const;
-  std::string ExtractNewSessionKey(const std::string& encoded) const;
+
+  // How often the pending requests' messenger is checked for, while any.
+  static constexpr UINT kPeerWatchIntervalMs = 500;
+  static constexpr UINT_PTR kPeerWatchTimerId = 1;
 
   // Diagnostics.
   std::size_t PendingCount() const { return pending_.size(); }
+  bool IsWatchingPeer() const { return watching_peer_; }
   HWND window() const { return window_; }
   // Off by default; nothing in the library turns it on.
   void SetRenewalSwitch(bool on) { renewal_switch_ = on; }
 
  private:
-  // Send's work once the messenger's IPC window `peer` is known.
+  // Builds the envelope and delivers it to the messenger's IPC window `peer`.
   bool SendTo(HWND peer, std::int64_t request_id, const std::string& command, const std::string& content);
   // Whether `sender` belongs to the process that owns the messenger's IPC
   // window: answered from the remembered peer when it still holds, by a
@@ -84,11 +94,24 @@ class ClientIpc : public std::enable_shared_from_this<ClientIpc> {
   // Remembers `peer` and its process; forgets when that cannot be read.
   void RememberPeer(HWND peer);
   void Route(DecodedEnvelope decoded);
+  // Runs the timer on the channel's window exactly while requests are pending.
+  void UpdatePeerWatch();
+  // The timer's work: reports kStatusPeerGone to every pending request whose
+  // messenger window no longer stands.
+  void OnPeerWatchTick();
   void RenewSessionKey(const std::string& new_sk_content);
 
   HWND window_ = nullptr;
   SessionKeys keys_;
-  std::map<std::int64_t, ResponseCallback> pending_;
+  // A request waiting for its answer, and the messenger window (and its
+  // process) it was sent to: when that window goes, no answer will come.
+  struct PendingRequest {
+    ResponseCallback callback;
+    HWND peer = nullptr;
+    DWORD peer_process = 0;
+  };
+  std::map<std::int64_t, PendingRequest> pending_;
+  bool watching_peer_ = false;
   PushHandler push_handler_;
   bool renewal_switch_ = false;
   Delegate* delegate_ = nullptr;

@@ -39,11 +39,26 @@ inline constexpr wchar_t kPeerMainWindowTitle[] = L"Kelvo";
 // Starting the messenger.
 inline constexpr char kLaunchVerb[] = "open";
 inline constexpr char kLaunchUrl[] = "kelvo://thirdapp?action=selectcontact";
-inline constexpr char kUrlScheme[] = "kelvo";
 
-// Codes the transport puts into a Status itself.
+// Codes the library puts into a Status itself, all in one place. Each is
+// distinct from what the messenger sends (its own errors, 630002 for a
+// session it does not accept) and from the host bridge's session codes.
 inline constexpr std::int64_t kStatusOk = 0;
+// The messenger's main window exists but its IPC window does not.
 inline constexpr std::int64_t kStatusPeerIpcMissing = 4;
+// An answer whose content is missing, does not decrypt or is not a JSON
+// object, also when the reply reader finds nothing readable in it.
 inline constexpr std::int64_t kStatusBadContent = 630001;
+// A selection attempted before a session key was set (same code).
+inline constexpr std::int64_t kStatusNoSessionKey = 630001;
+// The messenger was not running and could not be started (its URL scheme
+// is not registered, or the system refused to open it).
+inline constexpr std::int64_t kStatusLaunchFailed = 630005;
+// The messenger went away (its IPC window was destroyed, its process ended)
+// before answering a pending request.
+inline constexpr std::int64_t kStatusPeerGone = 630006;
+// While the messenger was starting, a later operation took over the one
+// repeat that its announcement runs.
+inline constexpr std::int64_t kStatusReplaced = 630007;
 
 }  // namespace kvapi

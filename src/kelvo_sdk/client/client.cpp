@@ -29,4 +29,6 @@ void Client::KVKSelectUserDialTicketReq(const kvapi::KVKSelectUserDialTicketReq&
 
 void Client::DetachDelegate(const ClientDelegate* delegate) { impl->DetachDelegate(delegate); }
 
+bool Client::HasDelegate(const ClientDelegate* delegate) const { return impl->HasDelegate(delegate); }
+
 }  // namespace kvapi

@@ -33,6 +33,8 @@ class Client {
 
   // Called by a delegate that is going away while the client may live on.
   void DetachDelegate(const ClientDelegate* delegate);
+  // Whether `delegate` still receives this client's notices.
+  bool HasDelegate(const ClientDelegate* delegate) const;
 
   std::shared_ptr<ClientImpl> impl;
 };

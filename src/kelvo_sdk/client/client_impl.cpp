@@ -13,11 +13,13 @@ namespace {
 
 using WeakClient = std::weak_ptr<ClientImpl>;
 
-Status NoSessionKeyStatus() {
+Status StatusOf(std::int64_t code) {
   Status status;
-  status.error_code = kStatusNoSessionKey;
+  status.error_code = code;
   return status;
 }
+
+Status NoSessionKeyStatus() { return StatusOf(kStatusNoSessionKey); }
 
 // A Resp record carrying the exchange's status in its 32-bit fields.
 template <typename Resp>
@@ -32,24 +34,33 @@ void OnContactsReply(const WeakClient& weak, const Status& status, const std::st
                      const ClientImpl::ContactsCallback& callback) {
   if (weak.expired()) return;
   std::vector<ContactNode> contacts;
-  if (status.error_code == 0 && !ParseSelectContactsReply(content, &contacts)) return;
-  CallIfSet(callback, status, contacts);
+  if (status.error_code == 0 && !ParseSelectContactsReply(content, &contacts)) {
+    // Nothing readable: still one answer, as for content that would not decrypt.
+    contacts.clear();
+    if (callback) kelvo::GuardedCall([&] { callback(StatusOf(kStatusBadContent), contacts); });
+    return;
+  }
+  if (callback) kelvo::GuardedCall([&] { callback(status, contacts); });
 }
 
 void OnPrivilegedContactReply(const WeakClient& weak, const Status& status, const std::string& content,
                               const ClientImpl::PrivilegedContactCallback& callback) {
   if (weak.expired()) return;
   auto resp = RespFromStatus<KVKSelectPrivilegedContactResp>(status);
-  if (status.error_code == 0 && !ParseSelectPrivilegedContactReply(content, &resp)) return;
-  CallIfSet(callback, resp);
+  if (status.error_code == 0 && !ParseSelectPrivilegedContactReply(content, &resp)) {
+    resp = RespFromStatus<KVKSelectPrivilegedContactResp>(StatusOf(kStatusBadContent));
+  }
+  if (callback) kelvo::GuardedCall([&] { callback(resp); });
 }
 
 void OnUserDialTicketReply(const WeakClient& weak, const Status& status, const std::string& content,
                            const ClientImpl::UserDialTicketCallback& callback) {
   if (weak.expired()) return;
   auto resp = RespFromStatus<KVKSelectUserDialTicketResp>(status);
-  if (status.error_code == 0 && !ParseSelectUserDialTicketReply(content, &resp)) return;
-  CallIfSet(callback, resp);
+  if (status.error_code == 0 && !ParseSelectUserDialTicketReply(content, &resp)) {
+    resp = RespFromStatus<KVKSelectUserDialTicketResp>(StatusOf(kStatusBadContent));
+  }
+  if (callback) kelvo::GuardedCall([&] { callback(resp); });
 }
 
 }  // namespace
@@ -78,13 +89,17 @@ void ClientImpl::SetSessionKey(const std::string& session_key) { ipc->SetSession
 void ClientImpl::RequestKeyCode(const KeyCodeCompletion& completion) {
   WeakClient weak = weak_from_this();
   if (!ClientIpc::IsPeerRunning()) {
-    LaunchThenRetry([weak, completion](const std::string&) {
-      auto self = weak.lock();
-      if (!self) return;
-      // Running again may launch again, which replaces this very handler.
-      const KeyCodeCompletion held = completion;
-      self->RequestKeyCode(held);
-    });
+    LaunchThenRetry(
+        [weak, completion](const std::string&) {
+          auto self = weak.lock();
+          if (!self) return;
+          // Running again may launch again, which replaces this very handler.
+          const KeyCodeCompletion held = completion;
+          self->RequestKeyCode(held);
+        },
+        [completion](const Status& status) {
+          if (completion) completion(status, std::string());
+        });
     return;
   }
   ipc->Request(kCommandGetKeyCode, BuildKeyCodeContent(config),
@@ -100,7 +115,10 @@ void ClientImpl::OnKeyCodeReply(const Status& status, const std::string& content
     return;
   }
   KeyCodeReply reply;
-  if (!ParseKeyCodeReply(content, &reply)) return;
+  if (!ParseKeyCodeReply(content, &reply)) {
+    if (completion) completion(StatusOf(kStatusBadContent), std::string());
+    return;
+  }
   keycode_expire_time = reply.expire_time;
   if (completion) completion(status, reply.code);
 }
@@ -126,8 +144,26 @@ void ClientImpl::DetachDelegate(const ClientDelegate* owner) {
   if (delegate == owner) delegate = nullptr;
 }
 
-void ClientImpl::LaunchThenRetry(PushHandler retry) {
-  ipc->Launch(kCommandSchemaSelectContacts, std::move(retry), delegate);
+void ClientImpl::LaunchThenRetry(PushHandler retry, Abandon abandon) {
+  WeakClient weak = weak_from_this();
+  // The channel keeps one push handler: an operation still waiting for the
+  // announcement loses its repeat to this one and is told so, after this
+  // launch has settled (its callback may start yet another operation).
+  Abandon replaced = std::exchange(launch_waiter, std::move(abandon));
+  PushHandler on_announce = [weak, retry](const std::string& command) {
+    // Running now: from here on the operation answers for itself.
+    if (auto self = weak.lock()) self->launch_waiter = nullptr;
+    retry(command);
+  };
+  const std::shared_ptr<ClientIpc> channel = ipc;
+  if (!channel->Launch(kCommandSchemaSelectContacts, std::move(on_announce), delegate)) {
+    // Reported now, so never run later by a messenger started otherwise.
+    channel->ClearPushHandler();
+    auto self = weak.lock();
+    Abandon failed = self ? std::exchange(self->launch_waiter, nullptr) : nullptr;
+    if (failed) failed(StatusOf(kStatusLaunchFailed));
+  }
+  if (replaced) replaced(StatusOf(kStatusReplaced));
 }
 
 template <typename Input, typename Callback, typename BuildContent, typename OnReply>
@@ -136,14 +172,16 @@ void ClientImpl::SendOrLaunch(const char* command, const Input& input, const Cal
                               BuildContent build_content, OnReply on_reply) {
   WeakClient weak = weak_from_this();
   if (!ClientIpc::IsPeerRunning()) {
-    LaunchThenRetry([weak, input, callback, operation](const std::string&) {
-      auto self = weak.lock();
-      if (!self) return;
-      // Running again may launch again, which replaces this very handler.
-      const Input held_input = input;
-      const Callback held_callback = callback;
-      ((*self).*operation)(held_input, held_callback);
-    });
+    LaunchThenRetry(
+        [weak, input, callback, operation](const std::string&) {
+          auto self = weak.lock();
+          if (!self) return;
+          // Running again may launch again, which replaces this very handler.
+          const Input held_input = input;
+          const Callback held_callback = callback;
+          ((*self).*operation)(held_input, held_callback);
+        },
+        [weak, callback, on_reply](const Status& status) { on_reply(weak, status, std::string(), callback); });
     return;
   }
   ipc->Request(command, build_content(input), [weak, callback, on_reply](Status status, const std::string& content) {
@@ -153,7 +191,7 @@ void ClientImpl::SendOrLaunch(const char* command, const Input& input, const Cal
 
 void ClientImpl::SelectContact(const Config& input, const ContactsCallback& callback) {
   if (!ipc->HasSessionKey()) {
-    CallIfSet(callback, NoSessionKeyStatus(), std::vector<ContactNode>());
+    if (callback) kelvo::GuardedCall([&] { callback(NoSessionKeyStatus(), std::vector<ContactNode>()); });
     return;
   }
   // The content comes from the stored configuration; the argument only
@@ -167,7 +205,7 @@ void ClientImpl::SelectPrivilegedContact(const KVKSelectPrivilegedContactReq& in
                                          const PrivilegedContactCallback& callback) {
   if (!ipc->HasSessionKey()) {
     auto resp = RespFromStatus<KVKSelectPrivilegedContactResp>(NoSessionKeyStatus());
-    CallIfSet(callback, resp);
+    if (callback) kelvo::GuardedCall([&] { callback(resp); });
     return;
   }
   SendOrLaunch(
@@ -182,7 +220,7 @@ void ClientImpl::SelectUserDialTicket(const KVKSelectUserDialTicketReq& input,
                                       const UserDialTicketCallback& callback) {
   if (!ipc->HasSessionKey()) {
     auto resp = RespFromStatus<KVKSelectUserDialTicketResp>(NoSessionKeyStatus());
-    CallIfSet(callback, resp);
+    if (callback) kelvo::GuardedCall([&] { callback(resp); });
     return;
   }
   SendOrLaunch(

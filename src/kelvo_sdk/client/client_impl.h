@@ -15,12 +15,10 @@
 #include <vector>
 
 #include "kelvo_sdk/channel/client_ipc.h"
+#include "kelvo_sdk/channel/commands.h"
 #include "kelvo_sdk/kvapi/types.h"
 
 namespace kvapi {
-
-// Reported at once by a selection attempted before a session key is set.
-inline constexpr std::int64_t kStatusNoSessionKey = 630001;
 
 class ClientImpl : public ClientIpc::Delegate, public std::enable_shared_from_this<ClientImpl> {
  public:
@@ -61,14 +59,20 @@ class ClientImpl : public ClientIpc::Delegate, public std::enable_shared_from_th
   // Stops every later notice to `owner`, if it is this client's delegate;
   // for an owner that goes away while copies of it keep the client.
   void DetachDelegate(const ClientDelegate* owner);
+  bool HasDelegate(const ClientDelegate* owner) const { return owner != nullptr && delegate == owner; }
 
   const Config& GetConfig() const { return config; }
   std::int32_t GetKeyCodeExpireTime() const { return keycode_expire_time; }
   const std::shared_ptr<ClientIpc>& GetIpc() const { return ipc; }
 
  private:
-  // Runs `retry` when the messenger announces itself after the launch.
-  void LaunchThenRetry(PushHandler retry);
+  // Reports an operation that ends without an answer from the messenger.
+  using Abandon = std::function<void(const Status&)>;
+
+  // Launches the messenger and runs `retry` when it announces itself. The
+  // operation hears through `abandon` instead, once, when the launch fails
+  // or a later operation takes the repeat over before the announcement.
+  void LaunchThenRetry(PushHandler retry, Abandon abandon);
   // What every selection does past its session gate: with the messenger up,
   // send the content and route the reply; without it, launch it and run
   // `operation` again with the same input once it announces itself.
@@ -84,6 +88,8 @@ class ClientImpl : public ClientIpc::Delegate, public std::enable_shared_from_th
   ClientDelegate* delegate;
   Config config;
   std::int32_t keycode_expire_time = 0;
+  // The operation waiting for the launched messenger to announce itself.
+  Abandon launch_waiter;
 };
 
 }  // namespace kvapi

@@ -4,54 +4,27 @@
 #include <vector>
 
 #include "kelvo_sdk/client/client.h"
+#include "kelvo_sdk/support/guarded_call.h"
 
 namespace {
 
-// One notification round in progress. An observer may drop the last
-// reference to the wrapper that notifies it; the wrapper's destructor marks
-// its rounds so that they stop touching it. Rounds nest when an observer
-// starts an exchange that reports at once, so they form a stack.
-struct NotifyRound {
-  const KVClinetWrapper* wrapper;
-  bool wrapper_alive;
-  NotifyRound* outer;
-};
-
-// Innermost round on this thread. A plain pointer: nothing to destroy at
-// thread or module exit.
-thread_local NotifyRound* g_innermost_round = nullptr;
-
-class RoundScope {
- public:
-  explicit RoundScope(NotifyRound* round) : round_(round) {
-    round_->outer = g_innermost_round;
-    g_innermost_round = round_;
-  }
-  ~RoundScope() { g_innermost_round = round_->outer; }
-  RoundScope(const RoundScope&) = delete;
-  RoundScope& operator=(const RoundScope&) = delete;
-
- private:
-  NotifyRound* round_;
-};
-
 // Calls `notify` on each observer registered when the round starts, in
 // insertion order: one added during the round waits for the next, one
-// removed during the round is skipped.
+// removed during the round is skipped. An observer may drop the last
+// reference to the wrapper that notifies it: the round holds the client
+// only weakly and stops once the client is gone or no longer has this
+// wrapper as its delegate (a wrapper detaches itself when it goes).
 template <typename Notify>
-void NotifyObservers(const KVClinetWrapper* wrapper, const std::vector<KVClinetWrapperEvent*>& observers,
-                     Notify notify) {
+void NotifyObservers(const KVClinetWrapper* wrapper, const std::shared_ptr<kvapi::Client>& client,
+                     const std::vector<KVClinetWrapperEvent*>& observers, Notify notify) {
+  const std::weak_ptr<kvapi::Client> weak_client = client;
   const std::vector<KVClinetWrapperEvent*> snapshot = observers;
-  NotifyRound round{wrapper, true, nullptr};
-  RoundScope scope(&round);
   for (KVClinetWrapperEvent* observer : snapshot) {
-    if (!round.wrapper_alive) return;
+    const auto live_client = weak_client.lock();
+    if (!live_client || !live_client->HasDelegate(wrapper)) return;
     if (std::find(observers.begin(), observers.end(), observer) == observers.end()) continue;
-    try {
-      notify(observer);
-    } catch (...) {
-      // An observer's failure stays with it; the others are still told.
-    }
+    // An observer's failure stays with it; the others are still told.
+    kelvo::GuardedCall([&] { notify(observer); });
   }
 }
 
@@ -100,9 +73,6 @@ KVClinetWrapper& KVClinetWrapper::operator=(const KVClinetWrapper& other) {
 
 KVClinetWrapper::~KVClinetWrapper() {
   if (client) client->DetachDelegate(this);
-  for (NotifyRound* round = g_innermost_round; round != nullptr; round = round->outer) {
-    if (round->wrapper == this) round->wrapper_alive = false;
-  }
 }
 
 void KVClinetWrapper::AddObserver(KVClinetWrapperEvent* observer) { observers.push_back(observer); }
@@ -140,7 +110,7 @@ void KVClinetWrapper::SendHttpRequest(const kvapi::HttpRequest&,
 
 void KVClinetWrapper::FetchSession(const std::string& code, const kvapi::Status& status,
                                    const std::function<bool(const std::string&)>& check) {
-  NotifyObservers(this, observers, [&](KVClinetWrapperEvent* observer) {
+  NotifyObservers(this, client, observers, [&](KVClinetWrapperEvent* observer) {
     observer->FetchSession(code, status, check);
   });
 }
@@ -150,7 +120,7 @@ void KVClinetWrapper::OnSessionKeyDidUpdate() {
 }
 
 void KVClinetWrapper::OnKelvoLaunch() {
-  NotifyObservers(this, observers, [](KVClinetWrapperEvent* observer) { observer->OnKelvoLaunch(); });
+  NotifyObservers(this, client, observers, [](KVClinetWrapperEvent* observer) { observer->OnKelvoLaunch(); });
 }
 
 std::shared_ptr<KVClinetWrapper> GetClientWrapperInstance() { return KVClinetWrapper::SharedInstance(); }

@@ -1,10 +1,10 @@
 #include "kelvo_sdk/host_bridge/kelvo_sdk_impl.h"
 
-#include <exception>
 #include <utility>
 
 #include "kelvo_sdk/host_bridge/kelvo_sdk_instance.h"
 #include "kelvo_sdk/log/log_writer.h"
+#include "kelvo_sdk/support/guarded_call.h"
 
 // The exported interface carries no data: its special members copy nothing.
 KelvoSdk::KelvoSdk() = default;
@@ -14,24 +14,17 @@ KelvoSdk::~KelvoSdk() = default;
 
 namespace {
 
-// Runs one forwarded operation; creating the instance or the operation
-// itself may throw (out of memory, a failing client), which must not reach
-// the host.
-template <typename Operation>
-void Forward(const char* function, Operation&& operation) noexcept {
-  try {
-    std::forward<Operation>(operation)(*KelvoSDKInstance::GetInstance());
-  } catch (const std::exception& error) {
-    try {
-      KV_LOG(3, function) << "failed: " << error.what();
-    } catch (...) {
-    }
-  } catch (...) {
-    try {
+// Creating the instance or running the operation may throw (out of memory,
+// a failing client), which must not reach the host: each operation runs
+// guarded and a failure is logged under its name.
+auto LogFailure(const char* function) {
+  return [function](const char* what) {
+    if (what != nullptr) {
+      KV_LOG(3, function) << "failed: " << what;
+    } else {
       KV_LOG(3, function) << "failed";
-    } catch (...) {
     }
-  }
+  };
 }
 
 }  // namespace
@@ -39,44 +32,50 @@ void Forward(const char* function, Operation&& operation) noexcept {
 KelvoSdkImpl::~KelvoSdkImpl() = default;
 
 void KelvoSdkImpl::PrepareSession(std::unique_ptr<SessionCallback> callback) {
-  Forward("KelvoSdkImpl::PrepareSession",
-          [&](KelvoSDKInstance& instance) { instance.PrepareSession(std::move(callback)); });
+  kelvo::GuardedCall(LogFailure("KelvoSdkImpl::PrepareSession"), [&] {
+    KelvoSDKInstance::GetInstance()->PrepareSession(std::move(callback));
+  });
 }
 
 void KelvoSdkImpl::SelectContact(
     const std::function<void(kvapi::Status, const std::vector<kvapi::ContactNode>&)>& callback) {
-  Forward("KelvoSdkImpl::SelectContact",
-          [&](KelvoSDKInstance& instance) { instance.SelectContact(callback); });
+  kelvo::GuardedCall(LogFailure("KelvoSdkImpl::SelectContact"), [&] {
+    KelvoSDKInstance::GetInstance()->SelectContact(callback);
+  });
 }
 
 void KelvoSdkImpl::SelectPrivilegedContant(
     const std::vector<std::string>& selected_open_user_ids,
     const std::function<void(kvapi::KVKSelectPrivilegedContactResp&)>& callback, std::int64_t hwnd) {
-  Forward("KelvoSdkImpl::SelectPrivilegedContant", [&](KelvoSDKInstance& instance) {
-    instance.SelectPrivilegedContant(selected_open_user_ids, callback, hwnd);
+  kelvo::GuardedCall(LogFailure("KelvoSdkImpl::SelectPrivilegedContant"), [&] {
+    KelvoSDKInstance::GetInstance()->SelectPrivilegedContant(selected_open_user_ids, callback, hwnd);
   });
 }
 
 void KelvoSdkImpl::CreateChatWithMsg(std::intptr_t first, std::intptr_t second) {
-  Forward("KelvoSdkImpl::CreateChatWithMsg",
-          [&](KelvoSDKInstance& instance) { instance.CreateChatWithMsg(first, second); });
+  kelvo::GuardedCall(LogFailure("KelvoSdkImpl::CreateChatWithMsg"), [&] {
+    KelvoSDKInstance::GetInstance()->CreateChatWithMsg(first, second);
+  });
 }
 
 void KelvoSdkImpl::OpenExistedChatWithMsg(std::intptr_t first, std::intptr_t second) {
-  Forward("KelvoSdkImpl::OpenExistedChatWithMsg",
-          [&](KelvoSDKInstance& instance) { instance.OpenExistedChatWithMsg(first, second); });
+  kelvo::GuardedCall(LogFailure("KelvoSdkImpl::OpenExistedChatWithMsg"), [&] {
+    KelvoSDKInstance::GetInstance()->OpenExistedChatWithMsg(first, second);
+  });
 }
 
 void KelvoSdkImpl::SetSessionKey(const std::string& session_key) {
-  Forward("KelvoSdkImpl::SetSessionKey",
-          [&](KelvoSDKInstance& instance) { instance.SetSessionKey(session_key); });
+  kelvo::GuardedCall(LogFailure("KelvoSdkImpl::SetSessionKey"), [&] {
+    KelvoSDKInstance::GetInstance()->SetSessionKey(session_key);
+  });
 }
 
 void KelvoSdkImpl::SelectUserDialTicket(
     const kvapi::KVKSelectUserDialTicketReq& request,
     const std::function<void(kvapi::KVKSelectUserDialTicketResp&)>& callback) {
-  Forward("KelvoSdkImpl::SelectUserDialTicket",
-          [&](KelvoSDKInstance& instance) { instance.SelectUserDialTicket(request, callback); });
+  kelvo::GuardedCall(LogFailure("KelvoSdkImpl::SelectUserDialTicket"), [&] {
+    KelvoSDKInstance::GetInstance()->SelectUserDialTicket(request, callback);
+  });
 }
 
 namespace {

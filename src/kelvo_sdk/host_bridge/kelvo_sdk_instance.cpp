@@ -9,10 +9,11 @@
 #include <utility>
 
 #include "framework/module/module_service.h"
-#include "kelvo_sdk/host_bridge/host_call.h"
+#include "kelvo_sdk/client/reply_parsers.h"
 #include "kelvo_sdk/host_bridge/host_ids.h"
 #include "kelvo_sdk/log/log_writer.h"
 #include "kelvo_sdk/log/redact.h"
+#include "kelvo_sdk/support/guarded_call.h"
 
 namespace ids = kelvo::host_ids;
 using base::variant::Variant;
@@ -26,6 +27,18 @@ std::shared_ptr<framework::ViewModel> FetchViewModel() {
   return context ? context->GetViewModel(ids::kViewModel) : nullptr;
 }
 
+// Calls into the host's code (its callbacks, its view model) run guarded;
+// what the host threw is logged under the caller's name.
+auto LogHostThrow(const char* function) {
+  return [function](const char* what) {
+    if (what != nullptr) {
+      KV_LOG(3, function) << "host code threw: " << what;
+    } else {
+      KV_LOG(3, function) << "host code threw";
+    }
+  };
+}
+
 }  // namespace
 
 namespace {
@@ -34,8 +47,8 @@ std::atomic<KelvoSDKInstance*> g_process_instance{nullptr};
 }  // namespace
 
 KelvoSDKInstance* KelvoSDKInstance::GetInstance() {
-  // Never destroyed while the library is loaded: the client and the timer
-  // service may call it until then. A constructor that throws leaves the
+  // Kept until the library is unloaded (DestroyForUnload): the client and
+  // the timer service may call it until then. A constructor that throws leaves the
   // static uninitialised, so the next call tries again.
   static KelvoSDKInstance* const instance = [] {
     auto* made = new KelvoSDKInstance();
@@ -50,15 +63,26 @@ void KelvoSDKInstance::DestroyForUnload() { delete g_process_instance.exchange(n
 KelvoSDKInstance::KelvoSDKInstance() : timer_callback_(this) {
   client_ = KVClinetWrapper::SharedInstance();
   client_->AddObserver(this);
-  view_model_ = FetchViewModel();
-  if (view_model_) SubscribeToViewModel();
-  timer_callback_.BindOnTimer(this, &KelvoSDKInstance::OnTimer);
+  try {
+    view_model_ = FetchViewModel();
+    if (view_model_) SubscribeToViewModel();
+    timer_callback_.BindOnTimer(this, &KelvoSDKInstance::OnTimer);
+  } catch (...) {
+    // No destructor runs for an object that never finished: withdraw here
+    // what was registered, so that the next attempt starts clean.
+    WithdrawFromHost();
+    throw;
+  }
 }
 
-KelvoSDKInstance::~KelvoSDKInstance() {
+KelvoSDKInstance::~KelvoSDKInstance() { WithdrawFromHost(); }
+
+void KelvoSDKInstance::WithdrawFromHost() noexcept {
   if (view_model_) {
-    view_model_->ClearNotify();
-    view_model_->DetachViewModel();
+    kelvo::GuardedCall(LogHostThrow("KelvoSDKInstance::WithdrawFromHost"), [&] {
+      view_model_->ClearNotify();
+      view_model_->DetachViewModel();
+    });
   }
   view_model_.reset();
   CancelSessionTimer();
@@ -92,9 +116,9 @@ void KelvoSDKInstance::OnAppIdNotify(const Variant* data) {
 void KelvoSDKInstance::OnUserNotify(const Variant* data) {
   if (!data) return;
   config_.open_userid = data->GetCStr("kelvo_open_userid");
-  // Kept for PrepareSession's check only; the client hears of a key from
-  // 560403 or SetSessionKey.
-  session_key_ = data->GetCStr("kelvo_session_key_desktop");
+  // "kelvo_session_key_desktop" is not taken: the client hears of a key only
+  // from 560403 or SetSessionKey, and a session is ready only when the
+  // client holds one (PrepareSession).
 }
 
 void KelvoSDKInstance::OnSignatureNotify(const Variant* data) {
@@ -115,21 +139,14 @@ bool KelvoSDKInstance::HasPendingSessionCallback() const {
 
 void KelvoSDKInstance::ReplaceSessionCallback(std::unique_ptr<SessionCallback> callback) {
   if (callback && !*callback) callback.reset();
-  ++session_generation_;
-  std::unique_ptr<SessionCallback> previous = std::exchange(session_callback_, std::move(callback));
-  // A callback may be replaced from inside itself; it must outlive its call.
-  if (previous && running_callbacks_ > 0) retired_callbacks_.push_back(std::move(previous));
+  session_callback_ = std::move(callback);
 }
 
 void KelvoSDKInstance::NotifySession(int code, const std::string& message) {
-  if (!HasPendingSessionCallback()) return;
-  SessionCallback* callback = session_callback_.get();
-  ++running_callbacks_;
-  kelvo::CallHost("KelvoSDKInstance::NotifySession", [&] { (*callback)(code, message); });
-  if (--running_callbacks_ == 0 && !retired_callbacks_.empty()) {
-    std::vector<std::unique_ptr<SessionCallback>> retired;
-    retired.swap(retired_callbacks_);
-  }
+  // Held for the call: the callback may replace itself through PrepareSession.
+  const std::shared_ptr<SessionCallback> callback = session_callback_;
+  if (!callback) return;
+  kelvo::GuardedCall(LogHostThrow("KelvoSDKInstance::NotifySession"), [&] { (*callback)(code, message); });
 }
 
 void KelvoSDKInstance::CancelSessionTimer() {
@@ -150,7 +167,7 @@ void KelvoSDKInstance::RequestFromHost(int code, const char* key, const std::str
   if (!view_model) return;
   Variant data(VariantType::kMap);
   data[key] = Variant(value);
-  kelvo::CallHost("KelvoSDKInstance::RequestFromHost", [&] { view_model->Handle(code, &data); });
+  kelvo::GuardedCall(LogHostThrow("KelvoSDKInstance::RequestFromHost"), [&] { view_model->Handle(code, &data); });
 }
 
 // ---- The session handshake ----
@@ -195,11 +212,11 @@ void KelvoSDKInstance::OnSessionKeyNotify(const base::variant::Variant* data) {
   // timeout that never happened. Cancelled before the call, so that a
   // PrepareSession from inside the callback keeps its own timer.
   CancelSessionTimer();
-  const std::uint64_t answered = session_generation_;
+  const std::weak_ptr<SessionCallback> answered = session_callback_;
   NotifySession(ids::kSessionOk, "");
   // Only the callback that was answered ends here; one it installed through
   // PrepareSession stays pending.
-  if (session_generation_ == answered) ReplaceSessionCallback(nullptr);
+  if (session_callback_ == answered.lock()) ReplaceSessionCallback(nullptr);
 }
 
 HRESULT KelvoSDKInstance::OnTimer(unsigned int timer_id) {
@@ -220,8 +237,9 @@ void KelvoSDKInstance::FetchSession(const std::string& auth_code, const kvapi::S
       << "fetch kvapi error_code " << error_code << ", code : " << RedactSecret(code);
   CancelSessionTimer();
   if (error_code != 0) {
-    // The callback's code is an int: the low 32 bits of the client's code.
-    NotifySession(static_cast<int>(static_cast<std::uint32_t>(error_code)), error_message);
+    // The callback's code is an int, narrowed as the selection records are:
+    // a failure never reads as success.
+    NotifySession(kvapi::NarrowErrorCode(error_code), error_message);
     return;
   }
   RequestFromHost(ids::kAuthCodeRequest, "auth_code", code);
@@ -246,8 +264,7 @@ void KelvoSDKInstance::SelectContact(
   if (!callback) KV_LOG(3, "KelvoSDKInstance::SelectContact") << "empty callback";
   auto forward = [callback](kvapi::Status status, const std::vector<kvapi::ContactNode>& contacts) {
     if (!callback) return;
-    kelvo::CallHost("KelvoSDKInstance::SelectContact",
-                    [&] { callback(std::move(status), contacts); });
+    kelvo::GuardedCall(LogHostThrow("KelvoSDKInstance::SelectContact"), [&] { callback(std::move(status), contacts); });
   };
   const kvapi::Config config = config_;
   client_->SelectContact(config, forward);
@@ -266,7 +283,7 @@ void KelvoSDKInstance::SelectPrivilegedContant(
   request.hwnd = hwnd;
   auto forward = [callback](kvapi::KVKSelectPrivilegedContactResp& response) {
     if (!callback) return;
-    kelvo::CallHost("KelvoSDKInstance::SelectPrivilegedContant", [&] { callback(response); });
+    kelvo::GuardedCall(LogHostThrow("KelvoSDKInstance::SelectPrivilegedContant"), [&] { callback(response); });
   };
   client_->KVKSelectPrivilegedContact(request, forward);
 }
@@ -277,7 +294,7 @@ void KelvoSDKInstance::SelectUserDialTicket(
   if (!callback) KV_LOG(3, "KelvoSDKInstance::SelectUserDialTicket") << "empty callback";
   auto forward = [callback](kvapi::KVKSelectUserDialTicketResp& response) {
     if (!callback) return;
-    kelvo::CallHost("KelvoSDKInstance::SelectUserDialTicket", [&] { callback(response); });
+    kelvo::GuardedCall(LogHostThrow("KelvoSDKInstance::SelectUserDialTicket"), [&] { callback(response); });
   };
   const kvapi::KVKSelectUserDialTicketReq copy = request;
   client_->KVKSelectUserDialTicketReq(copy, forward);

@@ -24,7 +24,8 @@ class KelvoSDKInstance : public KVClinetWrapperEvent {
  public:
   using SessionCallback = std::function<void(int code, std::string message)>;
 
-  // The process-wide instance, created on first use and never destroyed.
+  // The process-wide instance, created on first use. It lives for the rest
+  // of the process, unless the library is unloaded first (DestroyForUnload).
   static KelvoSDKInstance* GetInstance();
   // Destroys the process-wide instance, if one was made, when the library is
   // unloaded while the process goes on: its destructor withdraws the
@@ -73,7 +74,8 @@ class KelvoSDKInstance : public KVClinetWrapperEvent {
  private:
   bool HasPendingSessionCallback() const;
   // Replaces the pending callback. One that is running stays alive until it
-  // returns, so a callback may call PrepareSession from inside itself.
+  // returns (NotifySession holds it), so a callback may call PrepareSession
+  // from inside itself.
   void ReplaceSessionCallback(std::unique_ptr<SessionCallback> callback);
   // Calls the pending callback (if any), guarded; it stays pending.
   void NotifySession(int code, const std::string& message);
@@ -82,20 +84,15 @@ class KelvoSDKInstance : public KVClinetWrapperEvent {
   // framework::ViewModel::Handle with a map of one text member.
   void RequestFromHost(int code, const char* key, const std::string& value);
   void SubscribeToViewModel();
+  // Undoes what construction registered with the host and the client.
+  void WithdrawFromHost() noexcept;
 
-  std::unique_ptr<SessionCallback> session_callback_;
+  std::shared_ptr<SessionCallback> session_callback_;
   std::shared_ptr<framework::ViewModel> view_model_;
+  // The key last handed to the client (SetSessionKey, 560403).
   std::string session_key_;
   std::shared_ptr<KVClinetWrapper> client_;
   kvapi::Config config_;
   bool initialized_ = false;
   CNRTimerCallbackPtr<KelvoSDKInstance> timer_callback_;
-
-  // Session callbacks replaced while a callback runs, freed when the
-  // outermost one returns.
-  int running_callbacks_ = 0;
-  // Counts replacements, so that code which ran a callback can tell whether
-  // that callback installed a successor.
-  std::uint64_t session_generation_ = 0;
-  std::vector<std::unique_ptr<SessionCallback>> retired_callbacks_;
 };

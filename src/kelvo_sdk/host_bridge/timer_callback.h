@@ -62,8 +62,6 @@ class CNRTimerCallback : public INRTimerCallback, public CComObjectRootNoLock {
   void BindMethod(FOnTimer* method) { delete std::exchange(method_, method); }
   void UnbindMethod() { delete std::exchange(method_, nullptr); }
   void ClearOwner() { owner_ = nullptr; }
-  T* owner() const { return owner_; }
-  bool has_method() const { return method_ != nullptr; }
 
  private:
   T* owner_;                    // not owned

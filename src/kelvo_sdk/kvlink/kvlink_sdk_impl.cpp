@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <utility>
 
 #include "framework/variant_to_string.h"
 #include "kelvo_sdk/log/log_writer.h"
 #include "kelvo_sdk/log/redact.h"
+#include "kelvo_sdk/support/guarded_call.h"
 #include "kelvo_sdk/kvlink/link_channel.h"
 #include "util/stringhelp.h"
 
@@ -36,23 +36,17 @@ std::unique_ptr<Callback> Adopt(Callback* callback) {
   return owned;
 }
 
-// Runs one entry of the bridge (host call, channel event, SDK result):
-// nothing thrown there, by the host's callbacks included, leaves it.
-template <typename Body>
-void Guarded(const char* function, Body&& body) noexcept {
-  try {
-    body();
-  } catch (const std::exception& error) {
-    try {
-      KV_LOG(3, function) << "exception: " << error.what();
-    } catch (...) {
-    }
-  } catch (...) {
-    try {
+// Every entry of the bridge (host call, channel event, SDK result) runs
+// guarded; what was thrown there, by the host's callbacks included, is
+// logged under the entry's name.
+auto LogThrown(const char* function) {
+  return [function](const char* what) {
+    if (what != nullptr) {
+      KV_LOG(3, function) << "exception: " << what;
+    } else {
       KV_LOG(3, function) << "exception";
-    } catch (...) {
     }
-  }
+  };
 }
 
 // The ticket-update event for the log, with the ticket and any other secret
@@ -86,7 +80,7 @@ int KVLinkSdkImpl::DpiForScale(float scale) {
 // ---- host calls ----
 
 void KVLinkSdkImpl::InitSDK(const char* first_text, const char* log_path, const char* third_text, float scale) {
-  Guarded("KVLinkSdkImpl::InitSDK", [&] {
+  kelvo::GuardedCall(LogThrown("KVLinkSdkImpl::InitSDK"), [&] {
     init_text_a_ = Widen(first_text);
     log_path_ = Widen(log_path);
     init_text_b_ = Widen(third_text);
@@ -99,7 +93,7 @@ int KVLinkSdkImpl::UnInitSDK() {
   get_window_callback_.reset();
   get_doc_code_callback_.reset();
   int result = kGlobalErrorCode;  // what the host gets if the SDK throws
-  Guarded("KVLinkSdkImpl::UnInitSDK", [&] { result = GetSDKInstance()->UnInit(); });
+  kelvo::GuardedCall(LogThrown("KVLinkSdkImpl::UnInitSDK"), [&] { result = GetSDKInstance()->UnInit(); });
   return result;
 }
 
@@ -107,7 +101,7 @@ void KVLinkSdkImpl::GetWindow(KVLinkRequestValue p1, KVLinkRequestValue p2, KVLi
                               KVLinkRequestValue p4, GetWindowCallback* callback) {
   // Stored before the SDK is called: the SDK may answer before it returns.
   get_window_callback_ = Adopt(callback);
-  Guarded("KVLinkSdkImpl::GetWindow", [&] {
+  kelvo::GuardedCall(LogThrown("KVLinkSdkImpl::GetWindow"), [&] {
     GetSDKInstance()->GetWindow(p1, p2, p3, p4, &KVLinkSdkImpl::KVLinkSdkGetWindowCallback, nullptr);
   });
 }
@@ -115,7 +109,7 @@ void KVLinkSdkImpl::GetWindow(KVLinkRequestValue p1, KVLinkRequestValue p2, KVLi
 void KVLinkSdkImpl::GetDocCode(KVLinkRequestValue p1, KVLinkRequestValue p2, KVLinkRequestValue p3,
                                GetDocCodeCallback* callback) {
   get_doc_code_callback_ = Adopt(callback);
-  Guarded("KVLinkSdkImpl::GetDocCode", [&] {
+  kelvo::GuardedCall(LogThrown("KVLinkSdkImpl::GetDocCode"), [&] {
     GetSDKInstance()->GetDocCode(p1, p2, p3, &KVLinkSdkImpl::KVLinkSdkGetDocCodeCallback, nullptr);
   });
 }
@@ -123,7 +117,7 @@ void KVLinkSdkImpl::GetDocCode(KVLinkRequestValue p1, KVLinkRequestValue p2, KVL
 void KVLinkSdkImpl::GetUserInfoViews(KVLinkRequestValue p1, std::uint64_t meeting_id, int sence,
                                      KVLinkRequestValue p5, KVLinkRequestValue p6, UserInfoViewsCallback* callback) {
   std::unique_ptr<UserInfoViewsCallback> own = Adopt(callback);
-  Guarded("KVLinkSdkImpl::GetUserInfoViews", [&] {
+  kelvo::GuardedCall(LogThrown("KVLinkSdkImpl::GetUserInfoViews"), [&] {
     if (ticket_.empty()) {
       KV_LOG(3, "KVLinkSdkImpl::GetUserInfoViews") << "ticket empty meetingid: " << meeting_id << " sence: " << sence;
       if (own) (*own)(kNoTicketCode, "", 0, 0);
@@ -146,7 +140,7 @@ void KVLinkSdkImpl::GetUserInfoViews(KVLinkRequestValue p1, std::uint64_t meetin
 // ---- link-channel events ----
 
 void KVLinkSdkImpl::OnEventSdkCodeUpdateEvent(const Variant* param) {
-  Guarded("KVLinkSdkImpl::OnEventSdkCodeUpdateEvent", [&] {
+  kelvo::GuardedCall(LogThrown("KVLinkSdkImpl::OnEventSdkCodeUpdateEvent"), [&] {
     if (param == nullptr) return;
     if (param->Has(kDockerIdKey)) {
       const std::string docker_id = param->GetCStr(kDockerIdKey);
@@ -159,7 +153,7 @@ void KVLinkSdkImpl::OnEventSdkCodeUpdateEvent(const Variant* param) {
 }
 
 void KVLinkSdkImpl::OnEventSdkInitEvent(const Variant* /*param*/) {
-  Guarded("KVLinkSdkImpl::OnEventSdkInitEvent", [&] {
+  kelvo::GuardedCall(LogThrown("KVLinkSdkImpl::OnEventSdkInitEvent"), [&] {
     // The texts point into the members and stay valid until the next InitSDK.
     const KVLinkInitParam param{init_text_a_.c_str(), log_path_.c_str(), init_text_b_.c_str(), dpi_,
                                 &KVLinkSdkImpl::KVLinkSdkGlobalCallback};
@@ -173,7 +167,7 @@ void KVLinkSdkImpl::OnEventSdkInitEvent(const Variant* /*param*/) {
 }
 
 void KVLinkSdkImpl::OnEventSdkStopEvent(const Variant* /*param*/) {
-  Guarded("KVLinkSdkImpl::OnEventSdkStopEvent", [&] {
+  kelvo::GuardedCall(LogThrown("KVLinkSdkImpl::OnEventSdkStopEvent"), [&] {
     get_window_callback_.reset();
     get_doc_code_callback_.reset();
     GetSDKInstance()->Stop();
@@ -182,7 +176,7 @@ void KVLinkSdkImpl::OnEventSdkStopEvent(const Variant* /*param*/) {
 
 void KVLinkSdkImpl::OnEventSdkTicketUpdateEvent(const Variant* param) {
   constexpr char kFunction[] = "KVLinkSdkImpl::OnEventSdkTicketUpdateEvent";
-  Guarded(kFunction, [&] {
+  kelvo::GuardedCall(LogThrown(kFunction), [&] {
     if (param == nullptr) {
       KV_LOG(3, kFunction) << "param";
       return;
@@ -199,7 +193,7 @@ void KVLinkSdkImpl::OnEventSdkTicketUpdateEvent(const Variant* param) {
 // ---- SDK results ----
 
 void KVLinkSdkImpl::OnGlobalResult(int code, const char* message) {
-  Guarded("KVLinkSdkImpl::KVLinkSdkGlobalCallback", [&] {
+  kelvo::GuardedCall(LogThrown("KVLinkSdkImpl::KVLinkSdkGlobalCallback"), [&] {
     if (code == 0) return;
     KV_LOG(6, "KVLinkSdkImpl::KVLinkSdkGlobalCallback") << OrNullptr(message);
     // The host learns only that the SDK failed, not the SDK's own code.
@@ -210,7 +204,7 @@ void KVLinkSdkImpl::OnGlobalResult(int code, const char* message) {
 
 void KVLinkSdkImpl::OnLoginResult(int code, const char* message) {
   constexpr char kFunction[] = "KVLinkSdkImpl::KVLinkSdkLoginCallback";
-  Guarded(kFunction, [&] {
+  kelvo::GuardedCall(LogThrown(kFunction), [&] {
     KV_LOG(6, kFunction) << "sdk login end: " << code;
     if (code != 0) KV_LOG(6, kFunction) << OrNullptr(message);
     const Variant data(code);
@@ -220,7 +214,7 @@ void KVLinkSdkImpl::OnLoginResult(int code, const char* message) {
 
 void KVLinkSdkImpl::OnGetWindowResult(int error_code, const char* error_message, KVLinkWindowValue window) {
   constexpr char kFunction[] = "KVLinkSdkImpl::KVLinkSdkGetWindowCallback";
-  Guarded(kFunction, [&] {
+  kelvo::GuardedCall(LogThrown(kFunction), [&] {
     if (error_code != 0) {
       // The pending callback waits for the next result.
       KV_LOG(3, kFunction) << "err_code:" << error_code << " " << OrNullptr(error_message);
@@ -239,7 +233,7 @@ void KVLinkSdkImpl::OnGetWindowResult(int error_code, const char* error_message,
 void KVLinkSdkImpl::OnDocCodeResult(KVLinkDocCodeValue d1, KVLinkDocCodeValue d2, KVLinkDocCodeValue d3,
                                     KVLinkDocCodeValue d4) {
   constexpr char kFunction[] = "KVLinkSdkImpl::KVLinkSdkGetDocCodeCallback";
-  Guarded(kFunction, [&] {
+  kelvo::GuardedCall(LogThrown(kFunction), [&] {
     std::unique_ptr<GetDocCodeCallback> pending = std::move(get_doc_code_callback_);
     if (!pending) {
       KV_LOG(3, kFunction) << "get_doc_code_callback_ nullptr";
@@ -252,7 +246,7 @@ void KVLinkSdkImpl::OnDocCodeResult(KVLinkDocCodeValue d1, KVLinkDocCodeValue d2
 void KVLinkSdkImpl::OnUserInfoViewsResult(int code, const char* message, KVLinkViewValue v3, KVLinkViewValue v4,
                                           void* user_data) {
   constexpr char kFunction[] = "KVLinkSdkImpl::KVLinkSdkUserInfoViewsCallback";
-  Guarded(kFunction, [&] {
+  kelvo::GuardedCall(LogThrown(kFunction), [&] {
     if (user_data == nullptr) return;
     auto found = std::find_if(user_info_views_in_flight_.begin(), user_info_views_in_flight_.end(),
                               [user_data](const auto& request) { return request.get() == user_data; });

@@ -112,7 +112,9 @@ class KVLinkSdkImpl final : public KVLinkSdk {
   // request's user data; keeping them here lets a result with user data we
   // never gave out be refused instead of called.
   std::vector<std::unique_ptr<UserInfoViewsCallback>> user_info_views_in_flight_;
-  // The link channel keeps our event handlers; they reach this object only
-  // while it lives, also when it could not unsubscribe them (channel absent).
-  std::shared_ptr<KVLinkSdkImpl*> alive_ = std::make_shared<KVLinkSdkImpl*>(this);
+  // The link channel keeps our event handlers; they hold this object weakly,
+  // so they reach it only while it lives, also when it could not unsubscribe
+  // them (channel absent). Non-owning (the instance is a static, or a test's
+  // own); released first thing in the destructor.
+  std::shared_ptr<KVLinkSdkImpl> self_ = std::shared_ptr<KVLinkSdkImpl>(this, [](KVLinkSdkImpl*) {});
 };

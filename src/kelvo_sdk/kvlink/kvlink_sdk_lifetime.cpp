@@ -7,16 +7,17 @@
 #include "framework/channel.h"
 #include "kelvo_sdk/kvlink/kvlink_sdk_impl.h"
 #include "kelvo_sdk/kvlink/link_channel.h"
+#include "kelvo_sdk/support/guarded_call.h"
 
 namespace {
 
 // Plain atomics: constant-initialised and never destroyed, so the entries can
 // still read them after the instance's destruction at unload.
 std::atomic<KVLinkSdkImpl*> g_process_instance{nullptr};
-std::atomic<KVLinkSdkImpl*> g_routed_target{nullptr};
-// Set when the instance results go to is destroyed. The SDK is not stopped at
-// unload and may still answer; such late results must not touch the instance.
-std::atomic<bool> g_result_target_destroyed{false};
+// The instance the SDK's results go to: GetInstance's, or a test's. Cleared
+// when that instance is destroyed: the SDK is not stopped at unload and may
+// still answer, and such late results must not touch it.
+std::atomic<KVLinkSdkImpl*> g_result_target{nullptr};
 
 }  // namespace
 
@@ -24,6 +25,7 @@ KVLinkSdkImpl* KVLinkSdkImpl::GetInstance() {
   static KVLinkSdkImpl* const instance = [] {
     static KVLinkSdkImpl process_instance;
     g_process_instance.store(&process_instance);
+    g_result_target.store(&process_instance);
     return &process_instance;
   }();
   return instance;
@@ -32,10 +34,9 @@ KVLinkSdkImpl* KVLinkSdkImpl::GetInstance() {
 KVLinkSdkImpl::KVLinkSdkImpl() { SubscribeToLinkChannel(); }
 
 KVLinkSdkImpl::~KVLinkSdkImpl() {
-  alive_.reset();
-  if (this == g_routed_target.load() || this == g_process_instance.load()) {
-    g_result_target_destroyed.store(true);
-  }
+  self_.reset();
+  KVLinkSdkImpl* expected = this;
+  g_result_target.compare_exchange_strong(expected, nullptr);
   if (framework::IChannel* channel = kelvo_link::LinkChannel()) channel->UnsubscribeAll(OwnerKey());
   // The members go now: pending callbacks, user-information-view requests in
   // flight included, are destroyed uncalled. The SDK is not called.
@@ -53,34 +54,27 @@ void KVLinkSdkImpl::SubscribeToLinkChannel() {
   using Handler = framework::ChannelHandler;
   using base::variant::Variant;
   using Event = void (KVLinkSdkImpl::*)(const Variant*);
-  std::weak_ptr<KVLinkSdkImpl*> alive = alive_;
-  auto bind = [alive](Event event) {
-    return new Handler([alive, event](const Variant* param) {
-      if (auto self = alive.lock()) ((**self).*event)(param);
+  const std::weak_ptr<KVLinkSdkImpl> weak = self_;
+  auto bind = [weak](Event event) {
+    return new Handler([weak, event](const Variant* param) {
+      if (auto self = weak.lock()) ((*self).*event)(param);
     });
   };
   // The factory that constructs the bridge cannot fail: a subscription that
   // cannot be made costs its events, not the host a thrown exception.
-  try {
+  kelvo::GuardedCall([&] {
     channel->Subscribe(kEventSdkCodeUpdate, owner, bind(&KVLinkSdkImpl::OnEventSdkCodeUpdateEvent));
     channel->Subscribe(kEventSdkInit, owner, bind(&KVLinkSdkImpl::OnEventSdkInitEvent));
     channel->Subscribe(kEventSdkStop, owner, bind(&KVLinkSdkImpl::OnEventSdkStopEvent));
     channel->Subscribe(kEventSdkTicketUpdate, owner, bind(&KVLinkSdkImpl::OnEventSdkTicketUpdateEvent));
-  } catch (...) {
-  }
+  });
 }
 
 void KVLinkSdkImpl::RouteResultsForTesting(KVLinkSdkImpl* target) {
-  g_routed_target.store(target);
-  g_result_target_destroyed.store(false);
+  g_result_target.store(target != nullptr ? target : g_process_instance.load());
 }
 
-KVLinkSdkImpl* KVLinkSdkImpl::ResultTarget() {
-  // The flag comes first: GetInstance must not be asked once its object is gone.
-  if (g_result_target_destroyed.load()) return nullptr;
-  if (KVLinkSdkImpl* routed = g_routed_target.load()) return routed;
-  return GetInstance();
-}
+KVLinkSdkImpl* KVLinkSdkImpl::ResultTarget() { return g_result_target.load(); }
 
 // The entries drop every result once the instance is destroyed. A
 // user-information-view request's callback was freed with the instance then,

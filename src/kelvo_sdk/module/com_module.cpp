@@ -18,9 +18,6 @@ FrameLock::~FrameLock() {
   if (ready_) DeleteCriticalSection(&section_);
 }
 
-void FrameLock::Enter() { EnterCriticalSection(&section_); }
-void FrameLock::Leave() { LeaveCriticalSection(&section_); }
-
 BOOL CAppModule::DefaultLockInitializer(CRITICAL_SECTION* section) {
   return InitializeCriticalSectionAndSpinCount(section, 0);
 }

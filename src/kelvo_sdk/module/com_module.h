@@ -19,8 +19,6 @@ class FrameLock {
   FrameLock& operator=(const FrameLock&) = delete;
 
   bool ready() const { return ready_; }
-  void Enter();
-  void Leave();
 
  private:
   CRITICAL_SECTION section_{};
@@ -39,7 +37,6 @@ class CAppModule {
 
   LONG Lock();
   LONG Unlock();
-  LONG GetLockCount() const { return lock_count_; }
 
   HRESULT DllCanUnloadNow() const;
   HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object);

@@ -1,21 +1,41 @@
 #pragma once
 
-// Calls into the host's code run here: a host callback that throws must not
-// unwind through the channel's window procedure or out of the library, and
-// an empty std::function is skipped instead of raising bad_function_call.
+// The library's one guard around code it does not own (the host's callbacks,
+// observers and view model, the link SDK, the channel's own dispatch): an
+// exception thrown there must not unwind through a window procedure, the
+// timer service or out of the library.
 
+#include <exception>
 #include <utility>
 
-namespace kvapi {
+namespace kelvo {
 
-template <typename Function, typename... Args>
-void CallIfSet(const Function& function, Args&&... args) noexcept {
-  if (!function) return;
+// Runs `call()`. Whatever it throws stops here; `on_throw` then hears the
+// exception's what() text, or null for something that is not a
+// std::exception (so that each layer can log in its own words). What
+// `on_throw` itself throws is dropped as well.
+template <typename OnThrow, typename Call>
+void GuardedCall(OnThrow&& on_throw, Call&& call) noexcept {
   try {
-    function(std::forward<Args>(args)...);
+    std::forward<Call>(call)();
+    return;
+  } catch (const std::exception& error) {
+    try {
+      on_throw(error.what());
+    } catch (...) {
+    }
   } catch (...) {
-    // The host's failure is its own; the client carries on.
+    try {
+      on_throw(nullptr);
+    } catch (...) {
+    }
   }
 }
 
-}  // namespace kvapi
+// The same, for callers with nothing to report: the failure is the callee's own.
+template <typename Call>
+void GuardedCall(Call&& call) noexcept {
+  GuardedCall([](const char*) {}, std::forward<Call>(call));
+}
+
+}  // namespace kelvo

@@ -183,7 +183,7 @@ TEST_F(ClientAcrossProcessesTest, AnOperationWhileDownLaunchesOnceAndRunsOnEachA
   EXPECT_EQ(received[1].command, "SELECT_PRIVILEDGED_CONTACTS");
 }
 
-TEST_F(ClientAcrossProcessesTest, OfTwoOperationsStartedWhileDownOnlyTheLaterRunsAgain) {
+TEST_F(ClientAcrossProcessesTest, OfTwoOperationsStartedWhileDownTheEarlierHearsItWasReplaced) {
   HandshakeThroughALaunch();
   ASSERT_TRUE(QuitSimulator());
 
@@ -191,12 +191,16 @@ TEST_F(ClientAcrossProcessesTest, OfTwoOperationsStartedWhileDownOnlyTheLaterRun
   // scheme opens a stub until both operations are waiting.
   ASSERT_TRUE(messenger.RegisterScheme(LaunchTarget::kNothing));
   int contact_calls = 0, dial_calls = 0;
-  wrapper->SelectContact(SampleConfig(), [&](kvapi::Status, const std::vector<kvapi::ContactNode>&) {
+  std::int64_t contact_code = -1;
+  wrapper->SelectContact(SampleConfig(), [&](kvapi::Status status, const std::vector<kvapi::ContactNode>&) {
     ++contact_calls;
+    contact_code = status.error_code;
   });
   wrapper->KVKSelectUserDialTicketReq({"ou-alice", "meeting-42"},
                                       [&](kvapi::KVKSelectUserDialTicketResp&) { ++dial_calls; });
   EXPECT_EQ(observer.launches, 3) << "the handshake's and one per operation";
+  EXPECT_EQ(contact_calls, 1) << "told at once that the later one took over";
+  EXPECT_EQ(contact_code, 630007);
 
   ASSERT_TRUE(messenger.RegisterScheme());
   const auto opened = reinterpret_cast<INT_PTR>(
@@ -205,13 +209,13 @@ TEST_F(ClientAcrossProcessesTest, OfTwoOperationsStartedWhileDownOnlyTheLaterRun
   ASSERT_TRUE(PumpUntil([&] { return dial_calls > 0; }, kProcessLimit));
   PumpPending();
   EXPECT_EQ(dial_calls, 1) << SimulatorRecords();
-  EXPECT_EQ(contact_calls, 0);
+  EXPECT_EQ(contact_calls, 1);
 
   ASSERT_TRUE(messenger.Apply("announce-now"));
   ASSERT_TRUE(PumpUntil([&] { return dial_calls > 1; }, kProcessLimit));
   PumpPending();
   EXPECT_EQ(dial_calls, 2);
-  EXPECT_EQ(contact_calls, 0);
+  EXPECT_EQ(contact_calls, 1);
 
   std::vector<std::string> commands;
   for (const auto& request : ReceivedRequests(SimulatorRecords(), key)) commands.push_back(request.command);

@@ -128,11 +128,17 @@ TEST_F(MessengerFault, KilledWithRequestsPendingThenStartedAgainAndUsed) {
 
   ASSERT_TRUE(messenger_.Kill());
   EXPECT_FALSE(kvapi::ClientIpc::IsPeerRunning());
-  PumpUntil([] { return false; }, std::chrono::milliseconds(200));
-  // No answer will ever come, and nothing times out: the requests stay
-  // pending, their callbacks uncalled, until the client goes.
-  EXPECT_EQ(contacts.calls + privileged.calls + dial.calls, 0);
-  EXPECT_EQ(Pending(), 3u);
+  // No answer will ever come: once the channel sees the messenger's window
+  // gone, each request hears so, once, and nothing stays pending.
+  ASSERT_TRUE(PumpUntil([&] { return contacts.calls + privileged.calls + dial.calls == 3; }, seconds(5)));
+  for (const Report* report : {&contacts, &privileged, &dial}) {
+    EXPECT_EQ(report->calls, 1);
+    EXPECT_EQ(report->code, kvapi::kStatusPeerGone);
+    EXPECT_EQ(report->items, 0u);
+  }
+  EXPECT_EQ(Pending(), 0u);
+  EXPECT_EQ(contacts.token.use_count() + privileged.token.use_count() + dial.token.use_count(), 3)
+      << "the callbacks were released once called";
 
   // The next operation finds no messenger, starts a new one and, once it
   // has announced itself, runs; the new messenger reads the old session's key.
@@ -145,12 +151,8 @@ TEST_F(MessengerFault, KilledWithRequestsPendingThenStartedAgainAndUsed) {
   EXPECT_EQ(again.items, 3u);
   PumpUntil([] { return false; }, std::chrono::milliseconds(200));
   EXPECT_EQ(again.calls, 1);
-  EXPECT_EQ(contacts.calls + privileged.calls + dial.calls, 0);
-
-  // The requests lost with the first messenger are freed with the client.
-  client_.reset();
-  EXPECT_EQ(contacts.token.use_count() + privileged.token.use_count() + dial.token.use_count(), 3);
-  std::printf("[faults] killed with 3 pending: 0 callbacks, 3 held until the client went; restart answered 1/1\n");
+  EXPECT_EQ(contacts.calls + privileged.calls + dial.calls, 3);
+  std::printf("[faults] killed with 3 pending: 3 reported gone, 0 held; restart answered 1/1\n");
 }
 
 TEST_F(MessengerFault, MainWindowWithoutIpcWindowAnswersFourAtOnceAndSendsNothing) {
@@ -180,7 +182,7 @@ TEST_F(MessengerFault, MainWindowWithoutIpcWindowAnswersFourAtOnceAndSendsNothin
   EXPECT_EQ(keys_, keys);
 }
 
-TEST_F(MessengerFault, FailedLaunchReportsNothingAndTheMessengerStartedLaterRunsTheLastOperation) {
+TEST_F(MessengerFault, FailedLaunchIsReportedAtOnceAndTheMessengerStartedLaterRunsNothing) {
   ASSERT_TRUE(messenger_.UnregisterScheme());
   ASSERT_FALSE(messenger_.IsRunning());
   client_->Init(Identity());
@@ -188,21 +190,22 @@ TEST_F(MessengerFault, FailedLaunchReportsNothingAndTheMessengerStartedLaterRuns
   Report first, last;
   SelectContact(&first);
   SelectPrivileged(&last);
-  PumpUntil([] { return false; }, std::chrono::milliseconds(200));
   EXPECT_EQ(delegate_.launches, 0);
-  EXPECT_EQ(first.calls + last.calls, 0) << "a failed launch is not reported";
+  EXPECT_EQ(first.calls, 1);
+  EXPECT_EQ(first.code, kvapi::kStatusLaunchFailed);
+  EXPECT_EQ(last.calls, 1);
+  EXPECT_EQ(last.code, kvapi::kStatusLaunchFailed);
   EXPECT_EQ(Pending(), 0u);
 
   // The user installs and starts the messenger; it announces itself, and
-  // the operation that waited last runs (the channel keeps one retry).
+  // nothing that was already answered runs again.
   ASSERT_TRUE(messenger_.RegisterScheme());
   ASSERT_GT(reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", kvapi::kLaunchUrl, nullptr, nullptr, SW_SHOW)),
             32);
-  ASSERT_TRUE(PumpUntil([&] { return last.calls > 0; }, seconds(20)));
+  ASSERT_TRUE(PumpUntil([&] { return messenger_.IsRunning(); }, seconds(20)));
+  PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(first.calls, 1);
   EXPECT_EQ(last.calls, 1);
-  EXPECT_EQ(last.code, 0);
-  EXPECT_EQ(last.items, 3u);
-  EXPECT_EQ(first.calls, 0);
   EXPECT_EQ(delegate_.launches, 0) << "the library did not start it";
 }
 

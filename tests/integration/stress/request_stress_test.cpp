@@ -19,6 +19,7 @@
 #include "kelvo_sdk/client/client.h"
 #include "kelvo_sdk/client/client_impl.h"
 #include "kelvo_sdk/channel/client_ipc.h"
+#include "messenger_sim/messenger_runner.h"
 #include "stress_fixture.h"
 
 namespace reliability {
@@ -180,10 +181,12 @@ TEST_F(RequestStress, AClientDestroyedInsideACallbackStopsCleanly) {
 }
 
 TEST_F(RequestStress, EachAnnouncementRunsTheWaitingOperationOnceMore) {
-  // The messenger is not running and cannot be started: the operation waits
+  // The messenger is not running and is slow to come up: the operation waits
   // for the messenger's announcement, which then runs it; by design every
   // later announcement runs it once more, with its own answer and report.
-  ASSERT_TRUE(messenger_sim::MessengerRunner::UnregisterScheme());
+  // "kelvo:" URLs open, but start nothing.
+  messenger_sim::MessengerRunner launcher;
+  ASSERT_TRUE(launcher.RegisterScheme(messenger_sim::LaunchTarget::kNothing));
   peer_.Stop();
   Issue(Op::kContacts);
   EXPECT_EQ(peer_.received(), 0u);
@@ -209,6 +212,7 @@ TEST_F(RequestStress, EachAnnouncementRunsTheWaitingOperationOnceMore) {
   EXPECT_EQ(ledger_[0].wrong, 0);
   std::printf("[stress] announcements=%zu runs=%d lost=0 pending_after=%zu\n", bursts * (burst + 1),
               ledger_[0].calls, Pending());
+  EXPECT_TRUE(messenger_sim::MessengerRunner::UnregisterScheme());
 }
 
 }  // namespace

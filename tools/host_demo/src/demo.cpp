@@ -76,7 +76,10 @@ bool Demo::SetUp() {
     report_.Note("cannot set up the messenger: " + error);
     return false;
   }
-  if (options_.scenario.messenger_down) {
+  if (options_.scenario.messenger_not_installed) {
+    messenger_->Uninstall();
+    report_.Note("the messenger is not installed: opening kelvo://thirdapp?action=selectcontact fails");
+  } else if (options_.scenario.messenger_down) {
     report_.Note("the messenger is not running: the library will have to launch it");
   } else if (!messenger_->Start(&error)) {
     report_.Note("cannot start the messenger: " + error);

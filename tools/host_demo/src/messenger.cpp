@@ -75,6 +75,11 @@ class RunMessenger : public Messenger {
 
   void Shutdown() override { runner_.reset(); }
 
+  void Uninstall() override {
+    runner_->End();
+    MessengerRunner::UnregisterScheme();
+  }
+
  private:
   std::unique_ptr<MessengerRunner> runner_;
   HWND recorded_window_ = nullptr;

@@ -39,6 +39,9 @@ class Messenger {
   virtual void Tick() = 0;
   // Quits the messenger and withdraws the URL scheme.
   virtual void Shutdown() = 0;
+  // As on a machine without the messenger: none runs, and its URL scheme is
+  // not registered, so every launch fails.
+  virtual void Uninstall() = 0;
 };
 
 std::unique_ptr<Messenger> MakeMessenger();

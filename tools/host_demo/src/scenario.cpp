@@ -100,6 +100,11 @@ bool ParseDirective(const std::string& line, DemoScenario* scenario) {
     scenario->messenger_down = true;
     return true;
   }
+  if (verb == "messenger" && words.size() == 2 && words[1] == "not-installed") {
+    scenario->messenger_down = true;
+    scenario->messenger_not_installed = true;
+    return true;
+  }
   if (verb == "host" && words.size() == 2 && words[1] == "silent") {
     scenario->host_silent = true;
     return true;

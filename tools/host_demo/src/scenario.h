@@ -9,6 +9,7 @@
 //   #! expect STEP none            STEP should get no answer at all
 //   #! at STEP LINE                a simulator line applied just before STEP
 //   #! messenger down              the messenger is not running at the start
+//   #! messenger not-installed     not running, and its URL scheme is not registered
 //   #! host silent                 the host never answers the session-key request
 //   #! link init-result N          what the link SDK's Init returns
 //   #! link login-result N [TEXT]  the login result the link SDK delivers
@@ -45,6 +46,7 @@ struct DemoScenario {
   std::map<StepId, Expectation> expectations;
   std::vector<std::pair<StepId, std::string>> lines_before;  // "at" lines, in order
   bool messenger_down = false;
+  bool messenger_not_installed = false;  // implies messenger_down
   bool host_silent = false;
   LinkScript link;
 };

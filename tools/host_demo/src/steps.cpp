@@ -61,11 +61,17 @@ std::string DescribeCode(std::int64_t code) {
     case 48004:
       return "messenger launched; the operation repeats once it is up";
     case 630001:
-      return "no session key, or an answer that does not decrypt";
+      return "no session key, or an answer with nothing readable in it";
     case 630004:
       return "no open user id";
     case messenger_sim::kErrorSelectionCancelled:
       return "cancelled in the messenger's picker";
+    case 630005:
+      return "the messenger could not be started (not installed?)";
+    case 630006:
+      return "the messenger went away before answering";
+    case 630007:
+      return "replaced by a later operation while the messenger was starting";
     default:
       return "passed through from the messenger or the link SDK";
   }

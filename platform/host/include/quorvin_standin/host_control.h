@@ -53,6 +53,12 @@ constexpr int kLinkChannelId = 33;
 // subscriptions stay: they belong to modules that still exist.
 QUORVIN_FRAMEWORK_API void Reset();
 
+// Host failures on demand (Reset turns them off): the nth SubscribeNotify
+// call from now throws std::runtime_error (0: none), and GetModuleService
+// throws std::runtime_error while set.
+QUORVIN_FRAMEWORK_API void SetSubscribeNotifyThrowsAt(int nth);
+QUORVIN_FRAMEWORK_API void SetModuleServiceThrows(bool throws);
+
 // Absent: GetViewModel(99) / GetChannel(33) answer null from then on.
 QUORVIN_FRAMEWORK_API void SetViewModelPresent(bool present);
 QUORVIN_FRAMEWORK_API void SetLinkChannelPresent(bool present);
