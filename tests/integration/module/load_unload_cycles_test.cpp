@@ -12,7 +12,7 @@
 #include <string>
 
 #include "messenger_sim/auth_service.h"
-#include "process_footprint_win.h"
+#include "support/process_footprint_win.h"
 #include "messenger_sim/simulator.h"
 #include "nrtimer/nr_timer_control.h"
 #include "quorvin_standin/host_control.h"

@@ -21,7 +21,7 @@
 #include "kelvo_sdk/channel/commands.h"
 #include "kelvo_sdk/kv_client_wrapper.h"
 #include "messenger_sim/auth_service.h"
-#include "process_footprint_win.h"
+#include "support/process_footprint_win.h"
 #include "messenger_sim/messenger_runner.h"
 #include "messenger_sim/pump.h"
 
