@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "kelvo_sdk/channel/commands.h"
+#include "kelvo_sdk/channel/peer_window.h"
 
 namespace kvapi {
 namespace {
@@ -18,9 +19,28 @@ ATOM g_window_class = 0;
 
 constexpr DWORD kWindowMessageDataTag = 0;
 
-HWND FindPeerIpcWindow() { return FindWindowW(kPeerIpcWindowClass, nullptr); }
+// The channel whose SendMessageW is in progress on this thread: the answer
+// that arrives inside it reaches that channel without reading its window's
+// user data (a window-system call).
+thread_local ClientIpc* t_sending_channel = nullptr;
 
-HWND FindPeerMainWindow() { return FindWindowW(kPeerMainWindowClass, kPeerMainWindowTitle); }
+class SendingChannel {
+ public:
+  explicit SendingChannel(ClientIpc* channel) : previous_(t_sending_channel) { t_sending_channel = channel; }
+  ~SendingChannel() { t_sending_channel = previous_; }
+  SendingChannel(const SendingChannel&) = delete;
+  SendingChannel& operator=(const SendingChannel&) = delete;
+
+ private:
+  ClientIpc* previous_;
+};
+
+// The channel that owns `window`.
+ClientIpc* ChannelOf(HWND window) {
+  ClientIpc* sending = t_sending_channel;
+  if (sending != nullptr && sending->window() == window) return sending;
+  return reinterpret_cast<ClientIpc*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
 
 ATOM RegisterChannelClass() {
   WNDCLASSEXW window_class = {};
@@ -29,13 +49,6 @@ ATOM RegisterChannelClass() {
   window_class.hInstance = GetModuleHandleW(nullptr);
   window_class.lpszClassName = kAppIpcWindowClass;
   return RegisterClassExW(&window_class);
-}
-
-// The process owning `window`; 0 when the window does not exist.
-DWORD WindowProcess(HWND window) {
-  DWORD process = 0;
-  if (window == nullptr || GetWindowThreadProcessId(window, &process) == 0) return 0;
-  return process;
 }
 
 HWND CreateChannelWindow() {
@@ -77,6 +90,7 @@ ClientIpc::~ClientIpc() {
   if (window_ != nullptr) {
     // No message may reach this object once destruction has begun.
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    if (t_sending_channel == this) t_sending_channel = nullptr;
     DestroyWindow(window_);
     window_ = nullptr;
   }
@@ -84,54 +98,67 @@ ClientIpc::~ClientIpc() {
 
 void ClientIpc::SetDelegate(Delegate* delegate) { delegate_ = delegate; }
 
-bool ClientIpc::IsPeerRunning() {
-  const bool ipc_window = FindPeerIpcWindow() != nullptr;
-  const bool main_window = FindPeerMainWindow() != nullptr;
-  return ipc_window || main_window;
-}
+bool ClientIpc::IsPeerRunning() { return peer_window::IsRunning(); }
 
 bool ClientIpc::Request(const std::string& command, const std::string& content, ResponseCallback callback) {
   // A callback may drop the last owner of the channel; stay alive until done.
   const std::shared_ptr<ClientIpc> self = weak_from_this().lock();
-  // The IPC window is looked for first, as sending needs it; the titled main
-  // window only matters when it is missing (messenger up, its IPC not yet).
-  HWND peer = FindPeerIpcWindow();
-  if (peer == nullptr && FindPeerMainWindow() != nullptr) {
-    Status status;
-    status.error_code = kStatusPeerIpcMissing;
-    if (callback) callback(std::move(status), std::string());
-    return true;
-  }
-  // An id is spent even when nothing can be sent.
-  const std::int64_t request_id = ++g_last_request_id;
-  if (peer == nullptr) return false;
-  // Stored before sending: the answer can arrive inside SendMessageW.
-  pending_[request_id] = std::move(callback);
-  if (!SendTo(peer, request_id, command, content)) {
+  // The IPC window comes first, as sending needs it; the titled main window
+  // only matters when it is missing (messenger up, its IPC not yet).
+  HWND peer = peer_window::TakeForSend();
+  for (bool looked_again = false;; looked_again = true) {
+    if (peer == nullptr && peer_window::MainWindowExists()) {
+      Status status;
+      status.error_code = kStatusPeerIpcMissing;
+      if (callback) callback(std::move(status), std::string());
+      return true;
+    }
+    // An id is spent even when nothing can be sent.
+    const std::int64_t request_id = ++g_last_request_id;
+    if (peer == nullptr) return false;
+    // Stored before sending: the answer can arrive inside SendMessageW.
+    pending_[request_id] = std::move(callback);
+    if (SendTo(peer, request_id, command, content) == Delivery::kDelivered || looked_again) return true;
+    // The remembered window went away after it was confirmed, and nobody saw
+    // this id: take both back and decide again from a fresh lookup, exactly
+    // as if that lookup had been the first.
+    callback = std::move(pending_[request_id]);
     pending_.erase(request_id);
-    return false;
+    if (g_last_request_id == request_id) --g_last_request_id;
+    peer = peer_window::LookUpAgain();
   }
-  return true;
 }
 
 bool ClientIpc::Send(std::int64_t request_id, const std::string& command, const std::string& content) {
-  HWND peer = FindPeerIpcWindow();
+  HWND peer = peer_window::TakeForSend();
   if (peer == nullptr) return false;
-  return SendTo(peer, request_id, command, content);
+  if (SendTo(peer, request_id, command, content) == Delivery::kDelivered) return true;
+  peer = peer_window::LookUpAgain();
+  if (peer == nullptr) return false;
+  SendTo(peer, request_id, command, content);
+  return true;
 }
 
-bool ClientIpc::SendTo(HWND peer, std::int64_t request_id, const std::string& command, const std::string& content) {
-  // A window handle is never shared by two live windows, so the process is
-  // read again only when the messenger's window changed.
-  if (peer != peer_window_ || peer_process_ == 0) RememberPeer(peer);
+ClientIpc::Delivery ClientIpc::SendTo(HWND peer, std::int64_t request_id, const std::string& command,
+                                      const std::string& content) {
   const std::string envelope =
       BuildEnvelope(request_id, app_id_, command, content, keys_.current(), renewal_switch_);
   COPYDATASTRUCT data = {};
   data.dwData = kWindowMessageDataTag;
   data.cbData = static_cast<DWORD>(envelope.size());
   data.lpData = const_cast<char*>(envelope.data());
-  SendMessageW(peer, WM_COPYDATA, reinterpret_cast<WPARAM>(window_), reinterpret_cast<LPARAM>(&data));
-  return true;
+  LRESULT result = 0;
+  {
+    const peer_window::SendInProgress sending_to(peer);
+    const SendingChannel sending_from(this);
+    SetLastError(0);
+    result = SendMessageW(peer, WM_COPYDATA, reinterpret_cast<WPARAM>(window_), reinterpret_cast<LPARAM>(&data));
+  }
+  // The messenger's own answer is not examined; only a window that no
+  // longer exists (0, with that error, and confirmed gone) counts as
+  // undelivered. This costs a call only when the send failed.
+  if (result == 0 && GetLastError() == ERROR_INVALID_WINDOW_HANDLE && !IsWindow(peer)) return Delivery::kWindowGone;
+  return Delivery::kDelivered;
 }
 
 bool ClientIpc::Launch(const std::string& command, PushHandler handler, ClientDelegate* delegate) {
@@ -159,28 +186,6 @@ void ClientIpc::RenewSessionKey(const std::string& new_sk_content) {
   if (delegate_ != nullptr) delegate_->OnSessionKeyDidUpdate();
 }
 
-void ClientIpc::RememberPeer(HWND peer) {
-  peer_process_ = WindowProcess(peer);
-  peer_window_ = peer_process_ != 0 ? peer : nullptr;
-}
-
-// Only the messenger may talk to the channel: the sending window must belong
-// to the process that owns the messenger's IPC window. The remembered peer
-// answers only while it still stands: the sender is that very window, or
-// the window still exists and belongs to the same process (so that process
-// is alive and its id was not handed to another). Anything else - a first
-// message, a restarted messenger, a stranger - takes the full lookup.
-bool ClientIpc::IsFromPeer(HWND sender) {
-  const DWORD sender_process = WindowProcess(sender);
-  if (sender_process == 0) return false;
-  if (peer_process_ != 0 && sender_process == peer_process_ &&
-      (sender == peer_window_ || WindowProcess(peer_window_) == peer_process_)) {
-    return true;
-  }
-  RememberPeer(FindPeerIpcWindow());
-  return peer_process_ != 0 && sender_process == peer_process_;
-}
-
 void ClientIpc::Route(DecodedEnvelope decoded) {
   if (decoded.command == kCommandSchemaSelectContacts) {
     // A copy runs: the handler may replace the stored one through Launch.
@@ -199,11 +204,12 @@ void ClientIpc::Route(DecodedEnvelope decoded) {
 
 LRESULT CALLBACK ClientIpc::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_COPYDATA) {
-    auto* channel = reinterpret_cast<ClientIpc*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    ClientIpc* channel = ChannelOf(hwnd);
     if (channel != nullptr) {
       const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
       if (data == nullptr || data->lpData == nullptr || data->cbData == 0) return FALSE;
-      if (!channel->IsFromPeer(reinterpret_cast<HWND>(wparam))) return FALSE;
+      // Only the messenger may talk to the channel.
+      if (!peer_window::IsMessenger(reinterpret_cast<HWND>(wparam))) return FALSE;
       const std::string envelope(static_cast<const char*>(data->lpData), data->cbData);
       // Nothing may unwind through the system's message dispatch.
       try {

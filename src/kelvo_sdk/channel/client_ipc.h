@@ -75,14 +75,13 @@ class ClientIpc : public std::enable_shared_from_this<ClientIpc> {
   void SetRenewalSwitch(bool on) { renewal_switch_ = on; }
 
  private:
+  // How a message to the messenger's IPC window went.
+  enum class Delivery {
+    kDelivered,   // handed to the window (whatever its answer)
+    kWindowGone,  // the window no longer exists: nothing was delivered
+  };
   // Send's work once the messenger's IPC window `peer` is known.
-  bool SendTo(HWND peer, std::int64_t request_id, const std::string& command, const std::string& content);
-  // Whether `sender` belongs to the process that owns the messenger's IPC
-  // window: answered from the remembered peer when it still holds, by a
-  // fresh lookup otherwise.
-  bool IsFromPeer(HWND sender);
-  // Remembers `peer` and its process; forgets when that cannot be read.
-  void RememberPeer(HWND peer);
+  Delivery SendTo(HWND peer, std::int64_t request_id, const std::string& command, const std::string& content);
   void Route(DecodedEnvelope decoded);
   void RenewSessionKey(const std::string& new_sk_content);
 
@@ -93,11 +92,6 @@ class ClientIpc : public std::enable_shared_from_this<ClientIpc> {
   bool renewal_switch_ = false;
   Delegate* delegate_ = nullptr;
   std::string app_id_;
-  // The messenger's IPC window as last found, and the process owning it
-  // (0: none remembered). Every lookup of the window is a round trip to the
-  // window system, so the sender check starts from this.
-  HWND peer_window_ = nullptr;
-  DWORD peer_process_ = 0;
 };
 
 }  // namespace kvapi
