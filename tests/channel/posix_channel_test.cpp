@@ -76,9 +76,9 @@ TEST_F(ChannelTest, ClassUnregisteredBehindTheProcessIsRegisteredAgain) {
   EXPECT_EQ(reply.status.error_code, 0);
 }
 
-// Window-system calls of the channel's own work (the facade's peer test
-// adds none in steady state: see client_window_calls_test).
-TEST_F(ChannelTest, RoundTripsCostTwoWindowCallsAndALateAnswerOneCheck) {
+// Window-system calls of the channel's own work (client_window_calls_test
+// counts the facade's).
+TEST_F(ChannelTest, RoundTripIsOneSendAndALateAnswerOneCheck) {
   using win32_standin::CallCounts;
   auto request = [&](Reply* reply) {
     win32_standin::ResetWindowCallCounts();
@@ -89,8 +89,8 @@ TEST_F(ChannelTest, RoundTripsCostTwoWindowCallsAndALateAnswerOneCheck) {
   request(&first);
   ASSERT_EQ(first.calls, 1);
   Reply steady;
-  EXPECT_EQ(request(&steady), (CallCounts{{"GetWindowThreadProcessId", 1}, {"SendMessageW", 1}}))
-      << "confirm the remembered window, send; the answer inside the send needs no check";
+  EXPECT_EQ(request(&steady), (CallCounts{{"SendMessageW", 1}}))
+      << "straight to the remembered window; the answer inside the send needs no check";
   EXPECT_EQ(steady.calls, 1);
 
   // An answer that comes after the send returned is checked: one call.

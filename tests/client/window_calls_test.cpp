@@ -40,12 +40,12 @@ class WindowCallsTest : public ClientFixture {
   }
 };
 
-TEST_F(WindowCallsTest, SteadySelectionConfirmsThePeerOnceAndSendsOnce) {
+TEST_F(WindowCallsTest, SteadySelectionIsOneSendAndNothingElse) {
   for (int round = 0; round < 3; ++round) {
     const CallCounts counts = CountsOf([&] { EXPECT_EQ(Select(), 0); });
-    // The peer test confirms the remembered window; the send and the
-    // answer's sender check reuse that confirmation.
-    EXPECT_EQ(counts, (CallCounts{{"GetWindowThreadProcessId", 1}, {"SendMessageW", 1}})) << "round " << round;
+    // The send to the remembered window is the test that the messenger
+    // runs; its answer arrives inside the send and needs no check.
+    EXPECT_EQ(counts, (CallCounts{{"SendMessageW", 1}})) << "round " << round;
   }
 }
 
@@ -56,14 +56,13 @@ TEST_F(WindowCallsTest, OnlyAChangedMessengerCostsALookup) {
     CallCounts expected;
   };
   const Case cases[] = {
-      {"messenger restarted: the remembered window fails its check, one lookup, its process read",
+      {"messenger restarted: the refused send is confirmed, one lookup, its process read, the send again",
        [](messenger_sim::Simulator& s) {
          s.Stop();
          ASSERT_TRUE(s.Start());
        },
-       {{"GetWindowThreadProcessId", 2}, {"FindWindowW", 1}, {"SendMessageW", 1}}},
-      {"unchanged again: back to the steady cost", [](messenger_sim::Simulator&) {},
-       {{"GetWindowThreadProcessId", 1}, {"SendMessageW", 1}}},
+       {{"SendMessageW", 2}, {"IsWindow", 1}, {"FindWindowW", 1}, {"GetWindowThreadProcessId", 1}}},
+      {"unchanged again: back to the steady cost", [](messenger_sim::Simulator&) {}, {{"SendMessageW", 1}}},
   };
   for (const Case& c : cases) {
     c.change(sim);
@@ -78,21 +77,18 @@ TEST_F(WindowCallsTest, MessengerGoneLooksForBothWindowsThenLaunches) {
   const CallCounts counts =
       CountsOf([&] { wrapper->KVKSelectPrivilegedContact(SamplePrivilegedRequest(), report.Callback()); });
   EXPECT_EQ(report.calls, 0) << "waits for the launched messenger";
-  EXPECT_EQ(counts, (CallCounts{{"GetWindowThreadProcessId", 1},
-                                {"FindWindowW", 2},
-                                {"ShellExecuteA", 1}}));
+  // The refused send to the remembered window, then the lookup of both.
+  EXPECT_EQ(counts, (CallCounts{{"SendMessageW", 1}, {"IsWindow", 1}, {"FindWindowW", 2}, {"ShellExecuteA", 1}}));
 }
 
-TEST_F(WindowCallsTest, MainWindowWithoutIpcWindowLooksOnceMoreBeforeCodeFour) {
+TEST_F(WindowCallsTest, MainWindowWithoutIpcWindowIsCodeFourAfterOneLookupOfEach) {
   sim.SetWindowSet(messenger_sim::WindowSet::kMainOnly);
   PrivilegedReport report;
   const CallCounts counts =
       CountsOf([&] { wrapper->KVKSelectPrivilegedContact(SamplePrivilegedRequest(), report.Callback()); });
   ASSERT_EQ(report.calls, 1);
   EXPECT_EQ(report.resp.error_code, 4);
-  // The peer test stops at the main window; the request looks for the IPC
-  // window again, as it would find one that appeared meanwhile.
-  EXPECT_EQ(counts, (CallCounts{{"GetWindowThreadProcessId", 1}, {"FindWindowW", 4}}));
+  EXPECT_EQ(counts, (CallCounts{{"SendMessageW", 1}, {"IsWindow", 1}, {"FindWindowW", 2}}));
 }
 
 }  // namespace

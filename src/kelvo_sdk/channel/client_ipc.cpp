@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "kelvo_sdk/channel/commands.h"
-#include "kelvo_sdk/channel/peer_window.h"
 
 namespace kvapi {
 namespace {
@@ -98,42 +97,64 @@ ClientIpc::~ClientIpc() {
 
 void ClientIpc::SetDelegate(Delegate* delegate) { delegate_ = delegate; }
 
-bool ClientIpc::IsPeerRunning() { return peer_window::IsRunning(); }
+bool ClientIpc::IsPeerRunning() { return PeerWindow::IsRunning(); }
 
 bool ClientIpc::Request(const std::string& command, const std::string& content, ResponseCallback callback) {
+  return Deliver(command, [&content] { return content; }, std::move(callback), true) != Outcome::kNoPeer;
+}
+
+bool ClientIpc::RequestIfPeerRunning(const std::string& command, const ContentMaker& make_content,
+                                     ResponseCallback callback) {
+  return Deliver(command, make_content, std::move(callback), false) != Outcome::kNoPeer;
+}
+
+ClientIpc::Outcome ClientIpc::Deliver(const std::string& command, const ContentMaker& make_content,
+                                      ResponseCallback callback, bool spend_id_without_peer) {
   // A callback may drop the last owner of the channel; stay alive until done.
   const std::shared_ptr<ClientIpc> self = weak_from_this().lock();
   // The IPC window comes first, as sending needs it; the titled main window
   // only matters when it is missing (messenger up, its IPC not yet).
-  HWND peer = peer_window::TakeForSend();
+  HWND peer = peer_.ForSend();
+  // Made once the messenger is known to run, as a caller that asked first
+  // would make it (its "request_time" is read then).
+  std::string content;
+  bool made = false;
+  auto make = [&] {
+    if (!made && make_content) content = make_content();
+    made = true;
+  };
   for (bool looked_again = false;; looked_again = true) {
-    if (peer == nullptr && peer_window::MainWindowExists()) {
-      Status status;
-      status.error_code = kStatusPeerIpcMissing;
-      if (callback) callback(std::move(status), std::string());
-      return true;
+    if (peer == nullptr) {
+      if (PeerWindow::MainWindowExists()) {
+        make();
+        Status status;
+        status.error_code = kStatusPeerIpcMissing;
+        if (callback) callback(std::move(status), std::string());
+        return Outcome::kIpcMissing;
+      }
+      if (spend_id_without_peer) ++g_last_request_id;
+      return Outcome::kNoPeer;
     }
-    // An id is spent even when nothing can be sent.
+    make();
     const std::int64_t request_id = ++g_last_request_id;
-    if (peer == nullptr) return false;
     // Stored before sending: the answer can arrive inside SendMessageW.
     pending_[request_id] = std::move(callback);
-    if (SendTo(peer, request_id, command, content) == Delivery::kDelivered || looked_again) return true;
-    // The remembered window went away after it was confirmed, and nobody saw
-    // this id: take both back and decide again from a fresh lookup, exactly
-    // as if that lookup had been the first.
+    if (SendTo(peer, request_id, command, content) == Delivery::kDelivered || looked_again) return Outcome::kSent;
+    // The remembered window is gone and nobody saw this id: take both back
+    // and decide again from a fresh lookup, exactly as if it had been the
+    // first look.
     callback = std::move(pending_[request_id]);
     pending_.erase(request_id);
     if (g_last_request_id == request_id) --g_last_request_id;
-    peer = peer_window::LookUpAgain();
+    peer = peer_.LookUpAgain();
   }
 }
 
 bool ClientIpc::Send(std::int64_t request_id, const std::string& command, const std::string& content) {
-  HWND peer = peer_window::TakeForSend();
+  HWND peer = peer_.ForSend();
   if (peer == nullptr) return false;
   if (SendTo(peer, request_id, command, content) == Delivery::kDelivered) return true;
-  peer = peer_window::LookUpAgain();
+  peer = peer_.LookUpAgain();
   if (peer == nullptr) return false;
   SendTo(peer, request_id, command, content);
   return true;
@@ -149,7 +170,7 @@ ClientIpc::Delivery ClientIpc::SendTo(HWND peer, std::int64_t request_id, const 
   data.lpData = const_cast<char*>(envelope.data());
   LRESULT result = 0;
   {
-    const peer_window::SendInProgress sending_to(peer);
+    const PeerWindow::SendInProgress sending_to(&peer_, peer);
     const SendingChannel sending_from(this);
     SetLastError(0);
     result = SendMessageW(peer, WM_COPYDATA, reinterpret_cast<WPARAM>(window_), reinterpret_cast<LPARAM>(&data));
@@ -209,7 +230,7 @@ LRESULT CALLBACK ClientIpc::WindowProc(HWND hwnd, UINT message, WPARAM wparam, L
       const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
       if (data == nullptr || data->lpData == nullptr || data->cbData == 0) return FALSE;
       // Only the messenger may talk to the channel.
-      if (!peer_window::IsMessenger(reinterpret_cast<HWND>(wparam))) return FALSE;
+      if (!channel->peer_.IsMessenger(reinterpret_cast<HWND>(wparam))) return FALSE;
       const std::string envelope(static_cast<const char*>(data->lpData), data->cbData);
       // Nothing may unwind through the system's message dispatch.
       try {

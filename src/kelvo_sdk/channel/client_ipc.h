@@ -19,6 +19,7 @@
 #include <string>
 
 #include "kelvo_sdk/channel/envelope.h"
+#include "kelvo_sdk/channel/peer_window.h"
 #include "kelvo_sdk/kvapi/types.h"
 
 namespace kvapi {
@@ -51,6 +52,14 @@ class ClientIpc : public std::enable_shared_from_this<ClientIpc> {
   // Sends a request; its answer reaches `callback` once at most, possibly
   // before Request returns. False when nothing could be sent (no entry stays).
   bool Request(const std::string& command, const std::string& content, ResponseCallback callback);
+  // Request for a caller that starts the messenger when it does not run:
+  // false, with no id spent, `make_content` not called and `callback`
+  // dropped uncalled, when neither of the messenger's windows exists.
+  // Otherwise what Request does with the content made once, in one step:
+  // the send to the remembered window is itself the test that the messenger
+  // still runs, so the steady operation makes one window call.
+  using ContentMaker = std::function<std::string()>;
+  bool RequestIfPeerRunning(const std::string& command, const ContentMaker& make_content, ResponseCallback callback);
   // Builds the envelope and delivers it to the messenger's IPC window.
   bool Send(std::int64_t request_id, const std::string& command, const std::string& content);
   // Keeps `handler` for the messenger's announcement and opens its URL.
@@ -80,6 +89,16 @@ class ClientIpc : public std::enable_shared_from_this<ClientIpc> {
     kDelivered,   // handed to the window (whatever its answer)
     kWindowGone,  // the window no longer exists: nothing was delivered
   };
+  // What became of a request.
+  enum class Outcome {
+    kSent,        // delivered; the answer reaches the callback
+    kIpcMissing,  // only the main window exists: the callback had code 4
+    kNoPeer,      // neither window exists: nothing was sent
+  };
+  // Request's work; `spend_id_without_peer`: whether a request that finds
+  // no window at all still takes an id (Request does, as it always has).
+  Outcome Deliver(const std::string& command, const ContentMaker& make_content, ResponseCallback callback,
+                  bool spend_id_without_peer);
   // Send's work once the messenger's IPC window `peer` is known.
   Delivery SendTo(HWND peer, std::int64_t request_id, const std::string& command, const std::string& content);
   void Route(DecodedEnvelope decoded);
@@ -92,6 +111,8 @@ class ClientIpc : public std::enable_shared_from_this<ClientIpc> {
   bool renewal_switch_ = false;
   Delegate* delegate_ = nullptr;
   std::string app_id_;
+  // The messenger's IPC window as this channel last reached it.
+  PeerWindow peer_;
 };
 
 }  // namespace kvapi
