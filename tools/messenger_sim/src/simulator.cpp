@@ -123,7 +123,16 @@ std::vector<std::string> Simulator::CandidateKeys(const std::string& app_id) con
 
 bool Simulator::DecryptRequest(const std::string& app_id, const std::string& encoded, std::string* plaintext,
                                std::string* key) const {
+  // The trusted keys lead the candidates and almost always match: they are
+  // tried before the rest of the list is derived (same order, same result).
+  for (auto trusted = trusted_keys_.rbegin(); trusted != trusted_keys_.rend(); ++trusted) {
+    if (DecryptContent(*trusted, encoded, plaintext)) {
+      *key = *trusted;
+      return true;
+    }
+  }
   for (const auto& candidate : CandidateKeys(app_id)) {
+    if (std::find(trusted_keys_.begin(), trusted_keys_.end(), candidate) != trusted_keys_.end()) continue;
     if (DecryptContent(candidate, encoded, plaintext)) {
       *key = candidate;
       return true;
