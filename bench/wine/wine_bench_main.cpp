@@ -39,7 +39,9 @@
 #include "kelvo_sdk/channel/client_ipc.h"
 #include "kelvo_sdk/channel/commands.h"
 #include "kelvo_sdk/channel/envelope.h"
+#include "kelvo_sdk/client/reply_parsers.h"
 #include "kelvo_sdk/client/request_content.h"
+#include "kelvo_sdk/client/unix_time.h"
 #include "kelvo_sdk/kv_client_wrapper.h"
 #include "messenger_sim/simulator.h"
 #include "simulator_process.h"
@@ -277,7 +279,27 @@ class Bench {
     keys.Rotate(kSessionKey);
     Figure request{"wine_call/codec_request_envelope", {}};
     Figure decode{"wine_call/codec_answer_decode", {}};
+    // The facade's own share: the clock read for "request_time", the
+    // content made of the record, the answer's content made into a record.
+    Figure clock{"wine_call/clock_unix_time", {}};
+    Figure content{"wine_call/facade_request_content", {}};
+    Figure parse{"wine_call/facade_reply_parse", {}};
+    const std::string answer_content = TypicalAnswerContent();
+    const kvapi::Config config = TypicalConfig();
+    const kvapi::KVKSelectPrivilegedContactReq record = TypicalRequest();
     for (int rep = 0; rep < options_.repetitions; ++rep) {
+      clock.samples_ns.push_back(TimePerCall(n, [this] {
+        if (kvapi::CurrentUnixTime() < kRequestTime) ++failures_;
+      }));
+      content.samples_ns.push_back(TimePerCall(n, [&] {
+        if (kvapi::BuildSelectPrivilegedContactContent(config, record, kRequestTime).size() != content_.size()) {
+          ++failures_;
+        }
+      }));
+      parse.samples_ns.push_back(TimePerCall(n, [&] {
+        kvapi::KVKSelectPrivilegedContactResp resp;
+        if (!kvapi::ParseSelectPrivilegedContactReply(answer_content, &resp)) ++failures_;
+      }));
       request.samples_ns.push_back(TimePerCall(n, [this] {
         const std::string text = kvapi::BuildEnvelope(123456, kAppId, kCommand, content_, kSessionKey, false);
         if (text.size() != request_bytes_) ++failures_;
@@ -287,8 +309,7 @@ class Bench {
         if (!kvapi::DecodeEnvelope(answer, keys, &decoded) || decoded.status.error_code != 0) ++failures_;
       }));
     }
-    figures_.push_back(request);
-    figures_.push_back(decode);
+    for (Figure* f : {&request, &decode, &clock, &content, &parse}) figures_.push_back(*f);
   }
 
   const Options& options_;
