@@ -3,7 +3,9 @@
 
 Native figures are Google Benchmark medians of thread CPU time over the
 repetitions (robust against other work on the machine); Wine figures are
-medians of wall-clock time per round trip (two processes take part).
+medians of wall-clock time per round trip (two processes take part), and
+their ratios the median of the per-repetition ratios (each repetition
+interleaves ours and the floor in short blocks).
 The ratio is ours / reference; lower is better. Nothing is asserted.
 Beside the Wine round trips: the window-system calls the operation makes in
 steady state (counted by kelvo_window_calls on the in-process window system;
@@ -84,7 +86,7 @@ class Table:
     def add(self, figure, ours, reference, ref_ns, ratio, target, met, calls=""):
         self.rows.append([figure, ours, reference, ref_ns, ratio, target, met, calls])
 
-    def pair(self, figure, results, ours_name, ref_name, ref_label, target, calls=""):
+    def pair(self, figure, results, ours_name, ref_name, ref_label, target, calls="", paired=False):
         _, ours = find(results, ours_name)
         _, ref = find(results, ref_name)
         if ours is None and ref is None:
@@ -96,6 +98,13 @@ class Table:
             self.add(figure, "-", ref_label, "-", "skipped: " + errors[0], fmt_target(target), "", calls)
             return
         ratio = ours_ns / ref_ns if ours_ns and ref_ns else None
+        if paired and ours and ref and "entry" in ours and "entry" in ref:
+            # Repetitions measured side by side: the median of their ratios.
+            a, b = ours["entry"]["samples_ns"], ref["entry"]["samples_ns"]
+            if len(a) == len(b) and a:
+                ratios = sorted(x / y for x, y in zip(a, b))
+                k = len(ratios)
+                ratio = ratios[k // 2] if k % 2 else (ratios[k // 2 - 1] + ratios[k // 2]) / 2
         met = "" if target is None or ratio is None else ("yes" if ratio <= target else "NO")
         self.add(figure, fmt_time(ours_ns), ref_label, fmt_time(ref_ns),
                  "-" if ratio is None else "%.2f" % ratio, fmt_target(target), met, calls)
@@ -207,7 +216,7 @@ def main():
                 if ours and raw and "entry" in ours and "entry" in raw:
                     best = "; fastest reps %.2f" % (ours["entry"]["min_ns"] / raw["entry"]["min_ns"])
                 table.pair("Wine %s vs %s%s" % (what, label, best), wine, ours_name, raw_name, floor_label, target,
-                           fmt_calls(calls, op))
+                           fmt_calls(calls, op), paired=True)
         for name, value in sorted(wine.items()):
             if not name.startswith("wine_call/"):
                 continue

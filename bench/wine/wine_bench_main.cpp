@@ -207,8 +207,8 @@ class Bench {
     Settle(answered, code);
   }
 
-  // facade, request and raw against one peer; `after_run` after each timed
-  // run of ours (the simulator's records are emptied, untimed).
+  // facade, request and raw against one peer; `after_run` after each
+  // repetition (the simulator's records are emptied, untimed).
   void MeasurePeer(const std::string& peer, const std::function<void()>& after_run,
                    const std::function<void()>& raw_ping) {
     const int n = options_.round_trips;
@@ -222,21 +222,26 @@ class Bench {
     Figure facade{prefix + "facade", {}};
     Figure request{prefix + "request", {}};
     Figure raw{prefix + "raw", {}};
-    const std::function<void()> runs[] = {
-        [&] {
-          facade.samples_ns.push_back(TimePerCall(n, [this] { FacadeSelection(); }));
-          after_run();
-        },
-        [&] {
-          request.samples_ns.push_back(TimePerCall(n, [this] { Request(); }));
-          after_run();
-        },
-        [&] { raw.samples_ns.push_back(TimePerCall(n, raw_ping)); },
-    };
+    const std::function<void()> bodies[] = {[this] { FacadeSelection(); }, [this] { Request(); }, raw_ping};
+    // A repetition interleaves the three in short blocks whose order turns,
+    // so that other work on the machine, which comes and goes within
+    // seconds, weighs on each of them alike; each repetition's three figures
+    // are a pair to the raw one (report.py takes the median of their ratios).
+    const int blocks = std::max(1, std::min(n / 50, 40));
+    const int per_block = std::max(1, n / blocks);
     for (int rep = 0; rep < options_.repetitions; ++rep) {
-      // The order turns with each repetition, so that drift of the machine
-      // favours none of them.
-      for (int i = 0; i < 3; ++i) runs[(rep + i) % 3]();
+      double total_ns[3] = {0, 0, 0};
+      for (int block = 0; block < blocks; ++block) {
+        for (int i = 0; i < 3; ++i) {
+          const int which = (rep + block + i) % 3;
+          total_ns[which] += TimePerCall(per_block, bodies[which]) * per_block;
+        }
+      }
+      after_run();  // untimed: the simulator's records of this repetition
+      const double trips = static_cast<double>(blocks) * per_block;
+      facade.samples_ns.push_back(total_ns[0] / trips);
+      request.samples_ns.push_back(total_ns[1] / trips);
+      raw.samples_ns.push_back(total_ns[2] / trips);
     }
     figures_.push_back(facade);
     figures_.push_back(request);
