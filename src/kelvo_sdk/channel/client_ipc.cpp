@@ -100,16 +100,17 @@ void ClientIpc::SetDelegate(Delegate* delegate) { delegate_ = delegate; }
 bool ClientIpc::IsPeerRunning() { return PeerWindow::IsRunning(); }
 
 bool ClientIpc::Request(const std::string& command, const std::string& content, ResponseCallback callback) {
-  return Deliver(command, [&content] { return content; }, std::move(callback), true) != Outcome::kNoPeer;
+  return Deliver(command, &content, nullptr, std::move(callback), true) != Outcome::kNoPeer;
 }
 
 bool ClientIpc::RequestIfPeerRunning(const std::string& command, const ContentMaker& make_content,
                                      ResponseCallback callback) {
-  return Deliver(command, make_content, std::move(callback), false) != Outcome::kNoPeer;
+  return Deliver(command, nullptr, &make_content, std::move(callback), false) != Outcome::kNoPeer;
 }
 
-ClientIpc::Outcome ClientIpc::Deliver(const std::string& command, const ContentMaker& make_content,
-                                      ResponseCallback callback, bool spend_id_without_peer) {
+ClientIpc::Outcome ClientIpc::Deliver(const std::string& command, const std::string* ready_content,
+                                      const ContentMaker* make_content, ResponseCallback callback,
+                                      bool spend_id_without_peer) {
   // A callback may drop the last owner of the channel; stay alive until done.
   const std::shared_ptr<ClientIpc> self = weak_from_this().lock();
   // The IPC window comes first, as sending needs it; the titled main window
@@ -117,11 +118,12 @@ ClientIpc::Outcome ClientIpc::Deliver(const std::string& command, const ContentM
   HWND peer = peer_.ForSend();
   // Made once the messenger is known to run, as a caller that asked first
   // would make it (its "request_time" is read then).
-  std::string content;
-  bool made = false;
+  std::string made_content;
+  const std::string* content = ready_content;
   auto make = [&] {
-    if (!made && make_content) content = make_content();
-    made = true;
+    if (content != nullptr) return;
+    if (make_content != nullptr && *make_content) made_content = (*make_content)();
+    content = &made_content;
   };
   for (bool looked_again = false;; looked_again = true) {
     if (peer == nullptr) {
@@ -139,7 +141,7 @@ ClientIpc::Outcome ClientIpc::Deliver(const std::string& command, const ContentM
     const std::int64_t request_id = ++g_last_request_id;
     // Stored before sending: the answer can arrive inside SendMessageW.
     pending_[request_id] = std::move(callback);
-    if (SendTo(peer, request_id, command, content) == Delivery::kDelivered || looked_again) return Outcome::kSent;
+    if (SendTo(peer, request_id, command, *content) == Delivery::kDelivered || looked_again) return Outcome::kSent;
     // The remembered window is gone and nobody saw this id: take both back
     // and decide again from a fresh lookup, exactly as if it had been the
     // first look.

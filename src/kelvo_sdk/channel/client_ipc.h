@@ -95,10 +95,12 @@ class ClientIpc : public std::enable_shared_from_this<ClientIpc> {
     kIpcMissing,  // only the main window exists: the callback had code 4
     kNoPeer,      // neither window exists: nothing was sent
   };
-  // Request's work; `spend_id_without_peer`: whether a request that finds
-  // no window at all still takes an id (Request does, as it always has).
-  Outcome Deliver(const std::string& command, const ContentMaker& make_content, ResponseCallback callback,
-                  bool spend_id_without_peer);
+  // Request's work, with the content given (`ready_content`) or made when
+  // first needed (`make_content`); `spend_id_without_peer`: whether a
+  // request that finds no window at all still takes an id (Request does, as
+  // it always has).
+  Outcome Deliver(const std::string& command, const std::string* ready_content, const ContentMaker* make_content,
+                  ResponseCallback callback, bool spend_id_without_peer);
   // Send's work once the messenger's IPC window `peer` is known.
   Delivery SendTo(HWND peer, std::int64_t request_id, const std::string& command, const std::string& content);
   void Route(DecodedEnvelope decoded);
