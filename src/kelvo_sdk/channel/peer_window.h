@@ -30,12 +30,12 @@ class PeerWindow {
   // Whether a message whose wParam names `sender` comes from the messenger:
   // `sender` must be a live window of the process that owns the messenger's
   // IPC window. While the channel is inside SendMessageW to the remembered
-  // window, that window itself passes without a call: it is handling our
-  // message at this moment, so it exists, it is the window that was
-  // remembered (a window handle names one window: it carries a reuse
-  // count), and so its process is the one read then, alive, with its id its
-  // own. Any other sender costs a call, and a lookup when the remembered
-  // window no longer stands.
+  // window, that window itself passes without a call: our message was
+  // delivered to it and is being handled by its thread at this moment, so
+  // it is the window that was remembered (a window handle names one window:
+  // it carries a reuse count), its process is the one read then, and that
+  // process is alive, so its id is still its own. Any other sender costs a
+  // call, and a lookup when the remembered window no longer stands.
   bool IsMessenger(HWND sender);
 
   // Marks that the channel is inside SendMessageW to `peer` for its
