@@ -172,7 +172,8 @@ LRESULT Simulator::OnCopyData(HWND sender, const COPYDATASTRUCT& data) {
 void Simulator::OnControl(HWND sender, const std::string& line) {
   std::string reply;
   const bool ok = Apply(line, &reply);
-  if (sender == nullptr || !IsWindow(sender)) return;
+  // A sender that is no window just does not get the reply.
+  if (sender == nullptr) return;
   // First byte: '1' applied, '0' refused; the rest is the answer.
   const std::string text = (ok ? "1" : "0") + reply;
   COPYDATASTRUCT data = {};
@@ -273,14 +274,28 @@ void Simulator::OnRequest(HWND sender, const std::string& envelope) {
 }
 
 void Simulator::Deliver(HWND target, const std::string& envelope) {
-  if (target == nullptr || !IsWindow(target)) return;
+  if (target == nullptr) return;
+  // Only what reaches a window is recorded. The send itself tells whether
+  // the target exists (a round trip to the window system saved per answer);
+  // a record file cannot take a line back, so with one the target is asked
+  // first.
+  const bool ask_first = recorder_.writing_file();
+  if (ask_first && !IsWindow(target)) return;
+  // Recorded before sending: the answer's receiver may send the next
+  // request from inside this SendMessageW.
   recorder_.Record(Direction::kOut, envelope);
   COPYDATASTRUCT data = {};
   data.dwData = 0;
   data.cbData = static_cast<DWORD>(envelope.size());
   data.lpData = const_cast<char*>(envelope.data());
   HWND self = ipc_window_ != nullptr ? ipc_window_ : main_window_;
-  SendMessageW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(self), reinterpret_cast<LPARAM>(&data));
+  SetLastError(0);
+  const LRESULT result =
+      SendMessageW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(self), reinterpret_cast<LPARAM>(&data));
+  // Not delivered: nothing else can have been recorded meanwhile.
+  if (!ask_first && result == 0 && GetLastError() == ERROR_INVALID_WINDOW_HANDLE && !IsWindow(target)) {
+    recorder_.DropLast();
+  }
 }
 
 std::size_t Simulator::FlushHeld() {
