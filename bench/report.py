@@ -3,8 +3,14 @@
 
 Native figures are Google Benchmark medians of thread CPU time over the
 repetitions (robust against other work on the machine); Wine figures are
-medians of wall-clock time per round trip (two processes take part).
+medians of wall-clock time per round trip (two processes take part), and
+their ratios the median of the per-repetition ratios (each repetition
+interleaves ours and the floor in short blocks).
 The ratio is ours / reference; lower is better. Nothing is asserted.
+Beside the Wine round trips: the window-system calls the operation makes in
+steady state (counted by kelvo_window_calls on the in-process window system;
+under Wine each is a round trip to the window server, and the "one call"
+rows say what that costs).
 """
 
 import argparse
@@ -77,10 +83,10 @@ class Table:
     def __init__(self):
         self.rows = []
 
-    def add(self, figure, ours, reference, ref_ns, ratio, target, met):
-        self.rows.append([figure, ours, reference, ref_ns, ratio, target, met])
+    def add(self, figure, ours, reference, ref_ns, ratio, target, met, calls=""):
+        self.rows.append([figure, ours, reference, ref_ns, ratio, target, met, calls])
 
-    def pair(self, figure, results, ours_name, ref_name, ref_label, target):
+    def pair(self, figure, results, ours_name, ref_name, ref_label, target, calls="", paired=False):
         _, ours = find(results, ours_name)
         _, ref = find(results, ref_name)
         if ours is None and ref is None:
@@ -89,15 +95,22 @@ class Table:
         ref_ns = ref.get("time_ns") if ref else None
         errors = [v["error"] for v in (ours, ref) if v and "error" in v]
         if errors:
-            self.add(figure, "-", ref_label, "-", "skipped: " + errors[0], fmt_target(target), "")
+            self.add(figure, "-", ref_label, "-", "skipped: " + errors[0], fmt_target(target), "", calls)
             return
         ratio = ours_ns / ref_ns if ours_ns and ref_ns else None
+        if paired and ours and ref and "entry" in ours and "entry" in ref:
+            # Repetitions measured side by side: the median of their ratios.
+            a, b = ours["entry"]["samples_ns"], ref["entry"]["samples_ns"]
+            if len(a) == len(b) and a:
+                ratios = sorted(x / y for x, y in zip(a, b))
+                k = len(ratios)
+                ratio = ratios[k // 2] if k % 2 else (ratios[k // 2 - 1] + ratios[k // 2]) / 2
         met = "" if target is None or ratio is None else ("yes" if ratio <= target else "NO")
         self.add(figure, fmt_time(ours_ns), ref_label, fmt_time(ref_ns),
-                 "-" if ratio is None else "%.2f" % ratio, fmt_target(target), met)
+                 "-" if ratio is None else "%.2f" % ratio, fmt_target(target), met, calls)
 
     def print(self, out):
-        header = ["Figure", "Ours", "Reference", "Reference time", "Ours/ref", "Target", "Met"]
+        header = ["Figure", "Ours", "Reference", "Reference time", "Ours/ref", "Target", "Met", "Window calls/op"]
         widths = [max(len(str(r[i])) for r in self.rows + [header]) for i in range(len(header))]
         line = "  ".join("-" * w for w in widths)
         fmt = lambda r: "  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip()
@@ -105,6 +118,26 @@ class Table:
         print(line, file=out)
         for row in self.rows:
             print(fmt(row), file=out)
+
+
+def load_calls(path):
+    """operation name -> (total, 'Function xN, ...')"""
+    if not path or not os.path.exists(path):
+        return {}
+    with open(path) as f:
+        data = json.load(f)
+    calls = {}
+    for op in data.get("operations", []):
+        detail = ", ".join("%s x%d" % (k, v) if v != 1 else k for k, v in sorted(op["calls"].items()))
+        calls[op["name"]] = (op["total"], detail)
+    return calls
+
+
+def fmt_calls(calls, name):
+    if name not in calls:
+        return ""
+    total, detail = calls[name]
+    return "%d (%s)" % (total, detail)
 
 
 def fmt_target(target):
@@ -118,11 +151,16 @@ def main():
     parser.add_argument("--wine", default="")
     parser.add_argument("--cpu", default="")
     parser.add_argument("--repetitions", default="?")
+    parser.add_argument("--calls", default="", help="kelvo_window_calls output")
+    parser.add_argument("--calls-before", default="", help="the same, of an earlier build, for comparison")
+    parser.add_argument("--load-start", default="", help="/proc/loadavg when the run began")
+    parser.add_argument("--load-end", default="", help="/proc/loadavg when it ended")
     args = parser.parse_args()
 
     native, context = load_native(args.native)
     masked, _ = load_native(args.native_masked)
     wine, wine_context = load_wine(args.wine)
+    calls = load_calls(args.calls)
     table = Table()
     sizes = [64, 1024, 65536]
 
@@ -160,18 +198,25 @@ def main():
         table.add("resident memory growth", "-", "-", "-", "skipped: " + memory.get("error", ""), "<= 1024 KiB", "")
 
     if wine:
-        floor_label = "raw WM_COPYDATA ping-pong (%s+%s B)" % (
-            wine_context.get("floor_request_bytes", 0), wine_context.get("floor_answer_bytes", 0))
-        _, ours = find(wine, "wine_round_trip/ours")
-        _, floor = find(wine, "wine_round_trip/raw_copydata")
-        best = ""
-        if ours and floor and "entry" in ours and "entry" in floor:
-            best = "; fastest repetitions: %.2f" % (ours["entry"]["min_ns"] / floor["entry"]["min_ns"])
-        table.pair("Wine round trip vs messenger_sim.exe (%s B request, %s B answer%s)" % (
-            wine_context.get("request_bytes", 0), wine_context.get("answer_bytes", 0), best), wine,
-            "wine_round_trip/ours", "wine_round_trip/raw_copydata", floor_label, 1.10)
-        table.pair("  Wine, same envelopes sent without the channel (no window lookups)", wine,
-                   "wine_round_trip/codec_without_lookups", "wine_round_trip/raw_copydata", floor_label, None)
+        peers = (
+            ("answering_peer", "answering peer", "peer_floor", 1.05, 1.05),
+            ("messenger_sim", "messenger_sim.exe", "sim_floor", 1.15, 1.10),
+        )
+        for peer, label, floor, facade_target, request_target in peers:
+            floor_label = "raw WM_COPYDATA ping-pong (%s+%s B)" % (
+                wine_context.get(floor + "_request_bytes", 0), wine_context.get(floor + "_answer_bytes", 0))
+            for kind, what, target, op in (
+                    ("facade", "facade selection", facade_target, "facade_select/steady"),
+                    ("request", "ClientIpc::Request", request_target, "request/steady")):
+                ours_name = "wine_round_trip/%s/%s" % (peer, kind)
+                raw_name = "wine_round_trip/%s/raw" % peer
+                _, ours = find(wine, ours_name)
+                _, raw = find(wine, raw_name)
+                best = ""
+                if ours and raw and "entry" in ours and "entry" in raw:
+                    best = "; fastest reps %.2f" % (ours["entry"]["min_ns"] / raw["entry"]["min_ns"])
+                table.pair("Wine %s vs %s%s" % (what, label, best), wine, ours_name, raw_name, floor_label, target,
+                           fmt_calls(calls, op), paired=True)
         for name, value in sorted(wine.items()):
             if not name.startswith("wine_call/"):
                 continue
@@ -184,10 +229,19 @@ def main():
         cpu, context.get("num_cpus", "?"), ", ".join("%.1f" % x for x in context.get("load_avg", []))), file=out)
     print("Medians of %s repetitions; native: thread CPU time per operation, Wine: wall clock per round trip" % (
         args.repetitions), file=out)
+    if args.load_start or args.load_end:
+        print("Load (/proc/loadavg, 1/5/15 min): at start %s; at end %s" % (
+            " ".join(args.load_start.split()[:3]) or "?", " ".join(args.load_end.split()[:3]) or "?"), file=out)
+    if calls:
+        print("Window-system calls per operation (in-process window system): %s" % "; ".join(
+            "%s %d" % (name, total) for name, (total, _) in calls.items()), file=out)
     if wine_context:
-        print("Wine: %s round trips per repetition, %s repetitions, late answers %s, failures %s" % (
-            wine_context.get("round_trips"), wine_context.get("repetitions"), wine_context.get("late_answers"),
-            wine_context.get("failures")), file=out)
+        print("Wine: %s round trips per repetition, %s repetitions, late answers %s, failures %s; typical "
+              "request %s B, answer %s B; the answering peer answers with a prepared envelope (the library's own "
+              "cost), messenger_sim.exe's own work counts in its figures" % (
+                  wine_context.get("round_trips"), wine_context.get("repetitions"), wine_context.get("late_answers"),
+                  wine_context.get("failures"), wine_context.get("request_bytes"),
+                  wine_context.get("answer_bytes")), file=out)
     print(file=out)
     table.print(out)
     return 0

@@ -1,16 +1,26 @@
-// kelvo_wine_bench.exe: the library's request/answer round trip against the
-// separate messenger_sim.exe, and in the same run the transport's floor: a
-// raw WM_COPYDATA ping-pong between the same two processes.
+// kelvo_wine_bench.exe: the library's cost at the transport's floor, under
+// Wine, against two peers in processes of their own, one after the other:
+//
+//  - messenger_sim.exe, the simulated messenger (its own work - decrypting,
+//    trying keys, encrypting, recording - counts in these figures);
+//  - the answering peer (this executable with --answering-peer), which
+//    answers every request with a prepared envelope of the same size, so
+//    that what remains above the floor is the library's own cost.
+//
+// For each peer, in repetitions whose order turns each time:
+//  - facade: a host's whole selection, KVClinetWrapper::KVKSelectPrivilegedContact
+//    to its callback;
+//  - request: kvapi::ClientIpc::Request to its callback;
+//  - raw: the floor, a bare WM_COPYDATA ping-pong of the same byte sizes
+//    between the same two processes, answered from the peer's window
+//    procedure as an answer is.
+// Then wine_call/*: what single window-system calls cost here.
 //
 //   kelvo_wine_bench.exe [--round-trips N] [--repetitions R] [--simulator PATH]
+//   kelvo_wine_bench.exe --answering-peer
 //
-// The floor travels on the simulator's control path: a line it does not
-// know comes straight back as "0cannot apply: <line>", sent from inside its
-// window procedure exactly as an answer is. The line's length is chosen so
-// that both directions together carry as many bytes as a request and its
-// answer. Results go to stdout as one JSON object (per-trip nanoseconds of
-// every repetition); a summary goes to stderr.
-
+// Results go to stdout as one JSON object (per-trip nanoseconds of every
+// repetition); a summary goes to stderr.
 #include <windows.h>
 
 #include <algorithm>
@@ -25,11 +35,15 @@
 #include "messenger_sim/copydata.h"
 #include "messenger_sim/pump.h"
 #include "../common/typical_message.h"
+#include "answering_peer.h"
 #include "kelvo_sdk/cipher/aes256.h"
 #include "kelvo_sdk/channel/client_ipc.h"
 #include "kelvo_sdk/channel/commands.h"
 #include "kelvo_sdk/channel/envelope.h"
+#include "kelvo_sdk/client/reply_parsers.h"
 #include "kelvo_sdk/client/request_content.h"
+#include "kelvo_sdk/client/unix_time.h"
+#include "kelvo_sdk/kv_client_wrapper.h"
 #include "messenger_sim/simulator.h"
 #include "simulator_process.h"
 
@@ -37,7 +51,6 @@ namespace kelvo_bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using messenger_sim::CopyDataWindow;
 
 struct Options {
   int round_trips = 2000;
@@ -70,7 +83,6 @@ double TimePerCall(int count, const std::function<void()>& body) {
   return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / count;
 }
 
-
 struct Figure {
   std::string name;
   std::vector<double> samples_ns;
@@ -82,27 +94,22 @@ double Median(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The library's two ways in, and a bare window for the floor.
 class Bench {
  public:
-  Bench(const Options& options, SimulatorProcess* simulator) : options_(options), simulator_(simulator) {
+  explicit Bench(const Options& options) : options_(options) {
     channel_ = std::make_shared<kvapi::ClientIpc>();
     channel_->SetAppId(kAppId);
     channel_->SetSessionKey(kSessionKey);
-    keys_.Rotate(kSessionKey);
-    direct_.set_handler([this](HWND, ULONG_PTR, const char* bytes, std::size_t size) -> LRESULT {
-      kvapi::DecodedEnvelope decoded;
-      if (bytes != nullptr && kvapi::DecodeEnvelope(std::string(bytes, size), keys_, &decoded) &&
-          decoded.status.error_code == 0 && !decoded.content.empty()) {
-        direct_answered_ = true;
-      }
-      return TRUE;
-    });
+    wrapper_ = std::make_shared<KVClinetWrapper>();
     content_ = kvapi::BuildSelectPrivilegedContactContent(TypicalConfig(), TypicalRequest(), kRequestTime);
     request_bytes_ = TypicalRequestEnvelope(123456).size();
     answer_bytes_ = TypicalAnswerEnvelope(123456).size();
-    // The simulator answers "0cannot apply: " and the line: 15 bytes more.
+    // The simulator's control path answers "0cannot apply: " and the line:
+    // 15 bytes more; both directions together carry request and answer.
     const std::size_t line_bytes = (request_bytes_ + answer_bytes_ - 15) / 2;
-    echo_line_ = "kvbench-echo-" + std::string(line_bytes - 13, 'x');
+    sim_echo_line_ = "kvbench-echo-" + std::string(line_bytes - 13, 'x');
+    peer_echo_line_ = std::string(request_bytes_, 'r');
   }
 
   bool ready(std::string* why) const {
@@ -110,78 +117,41 @@ class Bench {
     return channel_->window() != nullptr;
   }
 
-  // One round trip through the library; counts answers that came late or bad.
-  void RoundTrip() {
-    bool answered = false;
-    std::int64_t code = -1;
-    channel_->Request(kCommand, content_, [&answered, &code](kvapi::Status status, const std::string&) {
-      answered = true;
-      code = status.error_code;
+  // With the simulator up: the facade's configuration (its key-code
+  // exchange runs once here, answered inside the call) and its session key.
+  void ConfigureFacade() {
+    wrapper_->Init(TypicalConfig());
+    wrapper_->SetSessionKey(kSessionKey);
+  }
+
+  void MeasureSimulator(SimulatorProcess* simulator) {
+    HWND peer = simulator->window();
+    const auto clear = [simulator] { simulator->Control("clear-records"); };
+    MeasurePeer("messenger_sim", clear, [this, peer] {
+      const std::size_t before = echo_.received();
+      echo_.SendTo(peer, sim_echo_line_, messenger_sim::kControlTag);
+      if (echo_.received() != before + 1 || echo_.last_size() != sim_echo_line_.size() + 15) ++failures_;
     });
-    if (!answered) {
-      ++late_;
-      messenger_sim::PumpUntil([&answered] { return answered; }, std::chrono::seconds(2));
-    }
-    if (!answered || code != 0) ++failures_;
+    RunCallBreakdown(peer);
   }
 
-  // Diagnostic: the same envelope work on both ends, but sent straight to
-  // the simulator's window found once, without the channel's per-message
-  // window lookups, sender check and pending map.
-  void DirectRoundTrip() {
-    const std::string envelope = kvapi::BuildEnvelope(++direct_id_, kAppId, kCommand, content_, kSessionKey, false);
-    direct_answered_ = false;
-    direct_.SendTo(simulator_->window(), envelope);
-    if (!direct_answered_) ++failures_;
-  }
-
-  void Ping() {
-    const std::size_t before = echo_.received();
-    echo_.SendTo(simulator_->window(), echo_line_, messenger_sim::kControlTag);
-    if (echo_.received() != before + 1 || echo_.last_size() != echo_line_.size() + 15) ++failures_;
-  }
-
-  void Run() {
-    const int n = options_.round_trips;
-    // Warm-up: code paths, allocator, the simulator's key list.
-    TimePerCall(std::max(n / 10, 50), [this] { RoundTrip(); });
-    TimePerCall(std::max(n / 10, 50), [this] { Ping(); });
-    TimePerCall(std::max(n / 10, 50), [this] { DirectRoundTrip(); });
-    simulator_->Control("clear-records");
-
-    const std::string size = "/" + std::to_string(request_bytes_);
-    Figure ours{"wine_round_trip/ours" + size, {}};
-    Figure floor{"wine_round_trip/raw_copydata" + size, {}};
-    Figure direct{"wine_round_trip/codec_without_lookups" + size, {}};
-    const std::function<void()> runs[] = {
-        [&] {
-          ours.samples_ns.push_back(TimePerCall(n, [this] { RoundTrip(); }));
-          simulator_->Control("clear-records");
-        },
-        [&] { floor.samples_ns.push_back(TimePerCall(n, [this] { Ping(); })); },
-        [&] {
-          direct.samples_ns.push_back(TimePerCall(n, [this] { DirectRoundTrip(); }));
-          simulator_->Control("clear-records");
-        },
-    };
-    for (int rep = 0; rep < options_.repetitions; ++rep) {
-      // The order turns with each repetition, so that drift of the machine
-      // favours none of them.
-      for (int i = 0; i < 3; ++i) runs[(rep + i) % 3]();
-    }
-    figures_.push_back(ours);
-    figures_.push_back(floor);
-    figures_.push_back(direct);
-    RunBreakdown();
+  void MeasureAnsweringPeer(const AnsweringPeerProcess& answering) {
+    HWND peer = answering.window();
+    MeasurePeer("answering_peer", [] {}, [this, peer] {
+      const std::size_t before = echo_.received();
+      echo_.SendTo(peer, peer_echo_line_, kEchoTag);
+      if (echo_.received() != before + 1 || echo_.last_size() != answer_bytes_) ++failures_;
+    });
   }
 
   void Report() const {
     std::printf("{\"context\":{\"round_trips\":%d,\"repetitions\":%d,\"request_bytes\":%zu,\"answer_bytes\":%zu,"
-                "\"floor_request_bytes\":%zu,\"floor_answer_bytes\":%zu,\"late_answers\":%ld,\"failures\":%ld,"
-                "\"aes_instructions\":%s},"
+                "\"sim_floor_request_bytes\":%zu,\"sim_floor_answer_bytes\":%zu,\"peer_floor_request_bytes\":%zu,"
+                "\"peer_floor_answer_bytes\":%zu,\"late_answers\":%ld,\"failures\":%ld,\"aes_instructions\":%s},"
                 "\"results\":[",
-                options_.round_trips, options_.repetitions, request_bytes_, answer_bytes_, echo_line_.size(),
-                echo_line_.size() + 15, late_, failures_, kvapi::aes::HardwareAvailable() ? "true" : "false");
+                options_.round_trips, options_.repetitions, request_bytes_, answer_bytes_, sim_echo_line_.size(),
+                sim_echo_line_.size() + 15, peer_echo_line_.size(), answer_bytes_, late_, failures_,
+                kvapi::aes::HardwareAvailable() ? "true" : "false");
     for (std::size_t i = 0; i < figures_.size(); ++i) {
       const Figure& f = figures_[i];
       std::printf("%s{\"name\":\"%s\",\"median_ns\":%.1f,\"min_ns\":%.1f,\"samples_ns\":[", i == 0 ? "" : ",",
@@ -197,15 +167,88 @@ class Bench {
   long failures() const { return failures_; }
 
  private:
-  // What the channel does per round trip besides the two messages: it
-  // looks for the messenger's windows (Request, Send) and checks the
-  // sender's process (window procedure).
-  void RunBreakdown() {
-    HWND peer = simulator_->window();
+  // Waits for an answer that did not come inside the call; counts it.
+  void Settle(const bool& answered, std::int64_t code) {
+    if (!answered) {
+      ++late_;
+      messenger_sim::PumpUntil([&answered] { return answered; }, std::chrono::seconds(2));
+    }
+    if (!answered || code != 0) ++failures_;
+  }
+
+  void FacadeSelection() {
+    bool answered = false;
+    std::int64_t code = -1;
+    wrapper_->KVKSelectPrivilegedContact(TypicalRequest(),
+                                         [&answered, &code](kvapi::KVKSelectPrivilegedContactResp& resp) {
+                                           answered = true;
+                                           code = resp.error_code;
+                                         });
+    Settle(answered, code);
+  }
+
+  void Request() {
+    bool answered = false;
+    std::int64_t code = -1;
+    channel_->Request(kCommand, content_, [&answered, &code](kvapi::Status status, const std::string&) {
+      answered = true;
+      code = status.error_code;
+    });
+    Settle(answered, code);
+  }
+
+  // facade, request and raw against one peer; `after_run` after each
+  // repetition (the simulator's records are emptied, untimed).
+  void MeasurePeer(const std::string& peer, const std::function<void()>& after_run,
+                   const std::function<void()>& raw_ping) {
     const int n = options_.round_trips;
+    // Warm-up: code paths, allocator, the peer's first lookup.
+    TimePerCall(std::max(n / 10, 50), [this] { FacadeSelection(); });
+    TimePerCall(std::max(n / 10, 50), [this] { Request(); });
+    TimePerCall(std::max(n / 10, 50), raw_ping);
+    after_run();
+
+    const std::string prefix = "wine_round_trip/" + peer + "/";
+    Figure facade{prefix + "facade", {}};
+    Figure request{prefix + "request", {}};
+    Figure raw{prefix + "raw", {}};
+    const std::function<void()> bodies[] = {[this] { FacadeSelection(); }, [this] { Request(); }, raw_ping};
+    // A repetition interleaves the three in short blocks whose order turns,
+    // so that other work on the machine, which comes and goes within
+    // seconds, weighs on each of them alike; each repetition's three figures
+    // are a pair to the raw one (report.py takes the median of their ratios).
+    const int blocks = std::max(1, std::min(n / 50, 40));
+    const int per_block = std::max(1, n / blocks);
+    for (int rep = 0; rep < options_.repetitions; ++rep) {
+      double total_ns[3] = {0, 0, 0};
+      for (int block = 0; block < blocks; ++block) {
+        for (int i = 0; i < 3; ++i) {
+          const int which = (rep + block + i) % 3;
+          total_ns[which] += TimePerCall(per_block, bodies[which]) * per_block;
+        }
+      }
+      after_run();  // untimed: the simulator's records of this repetition
+      const double trips = static_cast<double>(blocks) * per_block;
+      facade.samples_ns.push_back(total_ns[0] / trips);
+      request.samples_ns.push_back(total_ns[1] / trips);
+      raw.samples_ns.push_back(total_ns[2] / trips);
+    }
+    figures_.push_back(facade);
+    figures_.push_back(request);
+    figures_.push_back(raw);
+  }
+
+  // What single calls cost here: the lookups the library used to make per
+  // round trip, the checks it makes now only when something changed, and
+  // the read of its own window's user data.
+  void RunCallBreakdown(HWND peer) {
+    const int n = options_.round_trips;
+    HWND own = channel_->window();
     Figure find_ipc{"wine_call/FindWindowW_ipc", {}};
     Figure find_main{"wine_call/FindWindowW_main_titled", {}};
     Figure pid{"wine_call/GetWindowThreadProcessId_peer", {}};
+    Figure is_window{"wine_call/IsWindow_peer", {}};
+    Figure user_data{"wine_call/GetWindowLongPtrW_own", {}};
     for (int rep = 0; rep < options_.repetitions; ++rep) {
       find_ipc.samples_ns.push_back(TimePerCall(n, [] { FindWindowW(kvapi::kPeerIpcWindowClass, nullptr); }));
       find_main.samples_ns.push_back(
@@ -214,10 +257,10 @@ class Bench {
         DWORD process = 0;
         GetWindowThreadProcessId(peer, &process);
       }));
+      is_window.samples_ns.push_back(TimePerCall(n, [peer] { IsWindow(peer); }));
+      user_data.samples_ns.push_back(TimePerCall(n, [own] { GetWindowLongPtrW(own, GWLP_USERDATA); }));
     }
-    figures_.push_back(find_ipc);
-    figures_.push_back(find_main);
-    figures_.push_back(pid);
+    for (Figure* f : {&find_ipc, &find_main, &pid, &is_window, &user_data}) figures_.push_back(*f);
     RunCodecBreakdown();
   }
 
@@ -231,7 +274,27 @@ class Bench {
     keys.Rotate(kSessionKey);
     Figure request{"wine_call/codec_request_envelope", {}};
     Figure decode{"wine_call/codec_answer_decode", {}};
+    // The facade's own share: the clock read for "request_time", the
+    // content made of the record, the answer's content made into a record.
+    Figure clock{"wine_call/clock_unix_time", {}};
+    Figure content{"wine_call/facade_request_content", {}};
+    Figure parse{"wine_call/facade_reply_parse", {}};
+    const std::string answer_content = TypicalAnswerContent();
+    const kvapi::Config config = TypicalConfig();
+    const kvapi::KVKSelectPrivilegedContactReq record = TypicalRequest();
     for (int rep = 0; rep < options_.repetitions; ++rep) {
+      clock.samples_ns.push_back(TimePerCall(n, [this] {
+        if (kvapi::CurrentUnixTime() < kRequestTime) ++failures_;
+      }));
+      content.samples_ns.push_back(TimePerCall(n, [&] {
+        if (kvapi::BuildSelectPrivilegedContactContent(config, record, kRequestTime).size() != content_.size()) {
+          ++failures_;
+        }
+      }));
+      parse.samples_ns.push_back(TimePerCall(n, [&] {
+        kvapi::KVKSelectPrivilegedContactResp resp;
+        if (!kvapi::ParseSelectPrivilegedContactReply(answer_content, &resp)) ++failures_;
+      }));
       request.samples_ns.push_back(TimePerCall(n, [this] {
         const std::string text = kvapi::BuildEnvelope(123456, kAppId, kCommand, content_, kSessionKey, false);
         if (text.size() != request_bytes_) ++failures_;
@@ -241,20 +304,16 @@ class Bench {
         if (!kvapi::DecodeEnvelope(answer, keys, &decoded) || decoded.status.error_code != 0) ++failures_;
       }));
     }
-    figures_.push_back(request);
-    figures_.push_back(decode);
+    for (Figure* f : {&request, &decode, &clock, &content, &parse}) figures_.push_back(*f);
   }
 
   const Options& options_;
-  SimulatorProcess* simulator_;
   std::shared_ptr<kvapi::ClientIpc> channel_;
-  CopyDataWindow echo_;
-  CopyDataWindow direct_;
-  kvapi::SessionKeys keys_;
-  std::int64_t direct_id_ = 1000000000;
-  bool direct_answered_ = false;
+  std::shared_ptr<KVClinetWrapper> wrapper_;
+  messenger_sim::CopyDataWindow echo_;
   std::string content_;
-  std::string echo_line_;
+  std::string sim_echo_line_;
+  std::string peer_echo_line_;
   std::size_t request_bytes_ = 0;
   std::size_t answer_bytes_ = 0;
   std::vector<Figure> figures_;
@@ -266,24 +325,37 @@ class Bench {
 }  // namespace kelvo_bench
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--answering-peer") return kelvo_bench::RunAnsweringPeer();
   kelvo_bench::Options options;
   if (!kelvo_bench::ParseOptions(argc, argv, &options)) {
     std::fprintf(stderr, "usage: kelvo_wine_bench.exe [--round-trips N] [--repetitions R] [--simulator PATH]\n");
     return 2;
   }
-  kelvo_bench::SimulatorProcess simulator;
+  kelvo_bench::Bench bench(options);
   std::string why;
-  if (!simulator.Start(options.simulator, kelvo_bench::kSessionKey, &why)) {
-    std::fprintf(stderr, "kelvo_wine_bench: %s\n", why.c_str());
-    return 1;
-  }
-  kelvo_bench::Bench bench(options, &simulator);
   if (!bench.ready(&why)) {
     std::fprintf(stderr, "kelvo_wine_bench: %s\n", why.c_str());
     return 1;
   }
-  bench.Run();
+  {
+    kelvo_bench::SimulatorProcess simulator;
+    if (!simulator.Start(options.simulator, kelvo_bench::kSessionKey, &why)) {
+      std::fprintf(stderr, "kelvo_wine_bench: %s\n", why.c_str());
+      return 1;
+    }
+    bench.ConfigureFacade();
+    bench.MeasureSimulator(&simulator);
+    simulator.Stop();
+  }
+  {
+    kelvo_bench::AnsweringPeerProcess answering;
+    if (!answering.Start(&why)) {
+      std::fprintf(stderr, "kelvo_wine_bench: %s\n", why.c_str());
+      return 1;
+    }
+    bench.MeasureAnsweringPeer(answering);
+    answering.Stop();
+  }
   bench.Report();
-  simulator.Stop();
   return bench.failures() == 0 ? 0 : 1;
 }

@@ -381,5 +381,39 @@ TEST_F(ChannelTest, LaunchWithoutAHandlerForTheSchemeFails) {
   EXPECT_EQ(pushes, 0);
 }
 
+// The peer test confirms the messenger's window for the request that
+// follows. A window that went away in between costs neither the request nor
+// an id: the request looks again and reaches the messenger's new window, or
+// fails as it would have without the confirmation.
+TEST_F(ChannelTest, WindowGoneAfterThePeerTestIsLookedForAgain) {
+  Reply first;
+  ASSERT_TRUE(channel_->Request("SELECT_CONTACTS", kRequestContent, Capture(&first)));
+  ASSERT_EQ(first.calls, 1);
+  const std::int64_t first_id = LastRequestId(*simulator_);
+
+  ASSERT_TRUE(kvapi::ClientIpc::IsPeerRunning());
+  HWND old_ipc = simulator_->ipc_window();
+  simulator_->Stop();
+  ASSERT_TRUE(simulator_->Start());
+  ASSERT_NE(simulator_->ipc_window(), old_ipc);
+  Reply restarted;
+  EXPECT_TRUE(channel_->Request("SELECT_CONTACTS", kRequestContent, Capture(&restarted)));
+  EXPECT_EQ(restarted.calls, 1) << "answered by the restarted messenger";
+  EXPECT_EQ(restarted.status.error_code, 0);
+  EXPECT_EQ(LastRequestId(*simulator_), first_id + 1) << "no id spent on the window that went away";
+
+  ASSERT_TRUE(kvapi::ClientIpc::IsPeerRunning());
+  simulator_->Stop();
+  Reply gone;
+  EXPECT_FALSE(channel_->Request("SELECT_CONTACTS", kRequestContent, Capture(&gone))) << "nothing to send to";
+  EXPECT_EQ(gone.calls, 0);
+  EXPECT_EQ(channel_->PendingCount(), 0u);
+  ASSERT_TRUE(simulator_->Start());
+  Reply after;
+  EXPECT_TRUE(channel_->Request("SELECT_CONTACTS", kRequestContent, Capture(&after)));
+  EXPECT_EQ(after.calls, 1);
+  EXPECT_EQ(LastRequestId(*simulator_), first_id + 3) << "the failed request spent one id, as without a messenger";
+}
+
 }  // namespace
 }  // namespace channel_test

@@ -226,6 +226,33 @@ TEST_F(FreshSimulatorTest, AnnouncementIsEncryptedOnceAKeyIsKnown) {
   EXPECT_FALSE(simulator_.Announce()) << "no library window to announce to";
 }
 
+// Only what reaches a window is recorded, whether or not a record file
+// is open (without one, the send itself tells; with one, the target is
+// asked first).
+TEST_F(FreshSimulatorTest, AnswerToAWindowThatIsGoneIsNotRecorded) {
+  const std::string path = ::testing::TempDir() + "kvsim_gone_window.jsonl";
+  std::remove(path.c_str());
+  for (const bool to_file : {false, true}) {
+    SCOPED_TRACE(to_file ? "with a record file" : "in memory only");
+    if (to_file) ASSERT_TRUE(simulator_.Apply("record " + path, nullptr));
+    simulator_.recorder().Clear();
+    channel_ = std::make_shared<kvapi::ClientIpc>();
+    channel_->SetSessionKey(AuthService::SessionKeyFor("app-fresh", "ou-bob"));
+    channel_->SetAppId("app-fresh");
+    ASSERT_TRUE(simulator_.Apply("next 1 late", nullptr));
+    Reply reply;
+    ASSERT_TRUE(channel_->Request("SELECT_USER_DIAL_TICKET", "{}", Capture(&reply)));
+    channel_.reset();  // its window goes before the held answer is sent
+    EXPECT_EQ(simulator_.FlushHeld(), 1u);
+    EXPECT_EQ(reply.calls, 0);
+    const auto& records = simulator_.recorder().records();
+    ASSERT_EQ(records.size(), 1u) << "the request only";
+    EXPECT_EQ(records[0].direction, messenger_sim::Direction::kIn);
+  }
+  simulator_.recorder().CloseFile();
+  std::remove(path.c_str());
+}
+
 TEST_F(FreshSimulatorTest, ControlMessagesApplyLinesAndAnswerQueries) {
   messenger_sim::ControlClient control;
   std::string reply;

@@ -50,13 +50,16 @@ class ClientLaunchTest : public ClientFixture {
 TEST_F(ClientLaunchTest, OneLaunchThenEachAnnouncementRunsTheOperationOnce) {
   RecordingObserver second;
   wrapper->AddObserver(&second);
-  CountingClock clock(500);
   PrivilegedReport report;
   wrapper->KVKSelectPrivilegedContact(SamplePrivilegedRequest(), report.Callback());
   EXPECT_EQ(observer.launches, 1);
   EXPECT_EQ(second.launches, 1);
   EXPECT_EQ(report.calls, 0) << "no report while the messenger starts";
 
+  // Each run reads the time when it runs: the retried one after the launch.
+  // (The first attempt went to the messenger's remembered window, which is
+  // gone, and so made its content before learning that.)
+  CountingClock clock(500);
   StartAndAnnounce();
   ASSERT_EQ(report.calls, 1);
   EXPECT_EQ(report.resp.error_code, 0);

@@ -1,6 +1,7 @@
 // Sent and posted messages, the message loop and timers.
 #include <algorithm>
 
+#include "call_counter.h"
 #include "standin_state.h"
 
 using namespace win32_standin::detail;
@@ -29,16 +30,22 @@ extern "C" {
 
 // Synchronous: the target's procedure runs on the calling thread, before
 // this returns, so an answer sent back from inside it arrives re-entrantly.
+// The procedure acts for the process that owns the window, as it would
+// across real processes.
 LRESULT WINAPI SendMessageW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  WNDPROC proc = CurrentProc(hwnd);
+  CountCall("SendMessageW");
+  DWORD owner = 0;
+  WNDPROC proc = CurrentProc(hwnd, &owner);
   if (!proc) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
+  win32_standin::ScopedProcess acting_for(owner);
   return proc(hwnd, message, wparam, lparam);
 }
 
 BOOL WINAPI PostMessageW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  CountCall("PostMessageW");
   // Its pointer would not survive the queue between processes.
   if (message == WM_COPYDATA) {
     SetLastError(ERROR_MESSAGE_SYNC_ONLY);
@@ -56,6 +63,7 @@ BOOL WINAPI PostMessageW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) 
 }
 
 BOOL WINAPI PostThreadMessageW(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lparam) {
+  CountCall("PostThreadMessageW");
   if (message == WM_COPYDATA) {
     SetLastError(ERROR_MESSAGE_SYNC_ONLY);
     return FALSE;
@@ -71,6 +79,7 @@ BOOL WINAPI PostThreadMessageW(DWORD thread_id, UINT message, WPARAM wparam, LPA
 }
 
 BOOL WINAPI GetMessageW(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max) {
+  CountCall("GetMessageW");
   State& state = GetState();
   Lock lock(state.mutex);
   if (!msg || !FilterWindowValid(state, hwnd)) {
@@ -93,6 +102,7 @@ BOOL WINAPI GetMessageW(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max) 
 }
 
 BOOL WINAPI PeekMessageW(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max, UINT remove) {
+  CountCall("PeekMessageW");
   State& state = GetState();
   Lock lock(state.mutex);
   if (!msg || !FilterWindowValid(state, hwnd)) {
@@ -108,11 +118,13 @@ BOOL WINAPI PeekMessageW(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max,
 }
 
 BOOL WINAPI TranslateMessage(const MSG* msg) {
+  CountCall("TranslateMessage");
   (void)msg;  // no keyboard input here
   return FALSE;
 }
 
 LRESULT WINAPI DispatchMessageW(const MSG* msg) {
+  CountCall("DispatchMessageW");
   if (!msg) return 0;
   if (msg->message == WM_TIMER && msg->lParam != 0) {
     TIMERPROC proc = reinterpret_cast<TIMERPROC>(msg->lParam);
@@ -138,6 +150,7 @@ LRESULT WINAPI DispatchMessageW(const MSG* msg) {
 }
 
 VOID WINAPI PostQuitMessage(int exit_code) {
+  CountCall("PostQuitMessage");
   State& state = GetState();
   std::lock_guard<std::mutex> lock(state.mutex);
   std::shared_ptr<ThreadQueue> queue = CurrentQueueLocked(state);
@@ -147,6 +160,7 @@ VOID WINAPI PostQuitMessage(int exit_code) {
 }
 
 UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
+  CountCall("SetTimer");
   elapse = std::clamp<UINT>(elapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
   State& state = GetState();
   std::lock_guard<std::mutex> lock(state.mutex);
@@ -190,6 +204,7 @@ UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
 }
 
 BOOL WINAPI KillTimer(HWND hwnd, UINT_PTR id) {
+  CountCall("KillTimer");
   State& state = GetState();
   std::lock_guard<std::mutex> lock(state.mutex);
   std::shared_ptr<ThreadQueue> own = hwnd ? nullptr : CurrentQueueLocked(state);

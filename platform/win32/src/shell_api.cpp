@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "call_counter.h"
 #include "standin_state.h"
 
 using namespace win32_standin::detail;
@@ -48,6 +49,7 @@ void UnregisterUrlScheme(const std::string& scheme) {
 
 extern "C" HINSTANCE WINAPI ShellExecuteA(HWND hwnd, LPCSTR operation, LPCSTR file, LPCSTR parameters,
                                           LPCSTR directory, INT show_command) {
+  CountCall("ShellExecuteA");
   (void)hwnd;
   (void)parameters;
   (void)directory;

@@ -75,6 +75,15 @@ WNDPROC CurrentProc(HWND hwnd) {
   return window ? window->proc : nullptr;
 }
 
+WNDPROC CurrentProc(HWND hwnd, DWORD* owner_process) {
+  State& state = GetState();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  Window* window = FindWindowLocked(state, hwnd);
+  if (!window) return nullptr;
+  *owner_process = window->process_id;
+  return window->proc;
+}
+
 void ForgetWindowLocked(State& state, HWND hwnd) {
   auto it = state.windows.find(hwnd);
   if (it == state.windows.end()) return;

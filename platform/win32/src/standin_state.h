@@ -96,6 +96,8 @@ Window* FindWindowLocked(State& state, HWND hwnd);
 
 // The window procedure to call now, or null when the window is gone.
 WNDPROC CurrentProc(HWND hwnd);
+// The same, and the process that owns the window.
+WNDPROC CurrentProc(HWND hwnd, DWORD* owner_process);
 
 // Silently forgets a window: its record, timers and posted messages.
 void ForgetWindowLocked(State& state, HWND hwnd);

@@ -1,6 +1,7 @@
 // Window classes, windows, their per-window slots and lookup.
 #include <cstring>
 
+#include "call_counter.h"
 #include "standin_state.h"
 
 using namespace win32_standin::detail;
@@ -105,11 +106,32 @@ LONG_PTR SlotCall(HWND hwnd, int index, std::size_t size, LONG_PTR value, bool w
   return value;
 }
 
+// Searches the children of `parent` (null: the desktop, i.e. top-level
+// windows; HWND_MESSAGE: message-only windows), newest first, as z-order has it.
+HWND FindChildWindow(HWND parent, HWND child_after, LPCWSTR class_name, LPCWSTR window_name) {
+  State& state = GetState();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  bool searching = child_after == nullptr;
+  for (auto it = state.windows.rbegin(); it != state.windows.rend(); ++it) {
+    const Window& window = it->second;
+    if (window.container != parent) continue;
+    if (!searching) {
+      searching = it->first == child_after;
+      continue;
+    }
+    if (!ClassMatches(window, class_name)) continue;
+    if (window_name && window.title != window_name) continue;
+    return it->first;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 extern "C" {
 
 ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* window_class) {
+  CountCall("RegisterClassExW");
   if (!window_class || window_class->cbSize != sizeof(WNDCLASSEXW) || !window_class->lpszClassName ||
       IsAtom(window_class->lpszClassName) || window_class->cbWndExtra < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -136,6 +158,7 @@ ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* window_class) {
 }
 
 BOOL WINAPI UnregisterClassW(LPCWSTR class_name, HINSTANCE instance) {
+  CountCall("UnregisterClassW");
   (void)instance;
   State& state = GetState();
   std::lock_guard<std::mutex> lock(state.mutex);
@@ -156,6 +179,7 @@ BOOL WINAPI UnregisterClassW(LPCWSTR class_name, HINSTANCE instance) {
 
 HWND WINAPI CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DWORD style, int x, int y,
                             int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  CountCall("CreateWindowExW");
   HWND hwnd = nullptr;
   {
     State& state = GetState();
@@ -209,6 +233,7 @@ HWND WINAPI CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_n
 // WM_DESTROY and WM_NCDESTROY go out while the handle is still valid; after
 // that the handle is dead for good (handles are never reused).
 BOOL WINAPI DestroyWindow(HWND hwnd) {
+  CountCall("DestroyWindow");
   State& state = GetState();
   std::vector<HWND> children;
   {
@@ -239,36 +264,24 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
 }
 
 BOOL WINAPI IsWindow(HWND hwnd) {
+  CountCall("IsWindow");
   State& state = GetState();
   std::lock_guard<std::mutex> lock(state.mutex);
   return FindWindowLocked(state, hwnd) ? TRUE : FALSE;
 }
 
-// Searches the children of `parent` (null: the desktop, i.e. top-level
-// windows; HWND_MESSAGE: message-only windows), newest first, as z-order has it.
 HWND WINAPI FindWindowExW(HWND parent, HWND child_after, LPCWSTR class_name, LPCWSTR window_name) {
-  State& state = GetState();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  bool searching = child_after == nullptr;
-  for (auto it = state.windows.rbegin(); it != state.windows.rend(); ++it) {
-    const Window& window = it->second;
-    if (window.container != parent) continue;
-    if (!searching) {
-      searching = it->first == child_after;
-      continue;
-    }
-    if (!ClassMatches(window, class_name)) continue;
-    if (window_name && window.title != window_name) continue;
-    return it->first;
-  }
-  return nullptr;
+  CountCall("FindWindowExW");
+  return FindChildWindow(parent, child_after, class_name, window_name);
 }
 
 HWND WINAPI FindWindowW(LPCWSTR class_name, LPCWSTR window_name) {
-  return FindWindowExW(nullptr, nullptr, class_name, window_name);
+  CountCall("FindWindowW");
+  return FindChildWindow(nullptr, nullptr, class_name, window_name);
 }
 
 DWORD WINAPI GetWindowThreadProcessId(HWND hwnd, LPDWORD process_id) {
+  CountCall("GetWindowThreadProcessId");
   State& state = GetState();
   std::lock_guard<std::mutex> lock(state.mutex);
   Window* window = FindWindowLocked(state, hwnd);
@@ -283,21 +296,28 @@ DWORD WINAPI GetWindowThreadProcessId(HWND hwnd, LPDWORD process_id) {
 // Like Windows, success does not clear the last error: a caller that must
 // tell a stored 0 from a failure sets the last error to 0 first.
 LONG_PTR WINAPI SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
+  CountCall("SetWindowLongPtrW");
   return SlotCall(hwnd, index, sizeof(LONG_PTR), value, true);
 }
 
-LONG_PTR WINAPI GetWindowLongPtrW(HWND hwnd, int index) { return SlotCall(hwnd, index, sizeof(LONG_PTR), 0, false); }
+LONG_PTR WINAPI GetWindowLongPtrW(HWND hwnd, int index) {
+  CountCall("GetWindowLongPtrW");
+  return SlotCall(hwnd, index, sizeof(LONG_PTR), 0, false);
+}
 
 // The 32-bit forms keep only a LONG: a pointer stored through them is cut.
 LONG WINAPI SetWindowLongW(HWND hwnd, int index, LONG value) {
+  CountCall("SetWindowLongW");
   return static_cast<LONG>(SlotCall(hwnd, index, sizeof(LONG), value, true));
 }
 
 LONG WINAPI GetWindowLongW(HWND hwnd, int index) {
+  CountCall("GetWindowLongW");
   return static_cast<LONG>(SlotCall(hwnd, index, sizeof(LONG), 0, false));
 }
 
 LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  CountCall("DefWindowProcW");
   (void)wparam;
   (void)lparam;
   switch (message) {
@@ -308,6 +328,7 @@ LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
 }
 
 LRESULT WINAPI CallWindowProcW(WNDPROC proc, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  CountCall("CallWindowProcW");
   return proc ? proc(hwnd, message, wparam, lparam) : 0;
 }
 

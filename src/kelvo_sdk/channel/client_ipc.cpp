@@ -20,9 +20,28 @@ ATOM g_window_class = 0;
 
 constexpr DWORD kWindowMessageDataTag = 0;
 
-HWND FindPeerIpcWindow() { return FindWindowW(kPeerIpcWindowClass, nullptr); }
+// The channel whose SendMessageW is in progress on this thread: the answer
+// that arrives inside it reaches that channel without reading its window's
+// user data (a window-system call).
+thread_local ClientIpc* t_sending_channel = nullptr;
 
-HWND FindPeerMainWindow() { return FindWindowW(kPeerMainWindowClass, kPeerMainWindowTitle); }
+class SendingChannel {
+ public:
+  explicit SendingChannel(ClientIpc* channel) : previous_(t_sending_channel) { t_sending_channel = channel; }
+  ~SendingChannel() { t_sending_channel = previous_; }
+  SendingChannel(const SendingChannel&) = delete;
+  SendingChannel& operator=(const SendingChannel&) = delete;
+
+ private:
+  ClientIpc* previous_;
+};
+
+// The channel that owns `window`.
+ClientIpc* ChannelOf(HWND window) {
+  ClientIpc* sending = t_sending_channel;
+  if (sending != nullptr && sending->window() == window) return sending;
+  return reinterpret_cast<ClientIpc*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
 
 ATOM RegisterChannelClass() {
   WNDCLASSEXW window_class = {};
@@ -31,13 +50,6 @@ ATOM RegisterChannelClass() {
   window_class.hInstance = GetModuleHandleW(nullptr);
   window_class.lpszClassName = kAppIpcWindowClass;
   return RegisterClassExW(&window_class);
-}
-
-// The process owning `window`; 0 when the window does not exist.
-DWORD WindowProcess(HWND window) {
-  DWORD process = 0;
-  if (window == nullptr || GetWindowThreadProcessId(window, &process) == 0) return 0;
-  return process;
 }
 
 HWND CreateChannelWindow() {
@@ -79,6 +91,7 @@ ClientIpc::~ClientIpc() {
   if (window_ != nullptr) {
     // No message may reach this object once destruction has begun.
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    if (t_sending_channel == this) t_sending_channel = nullptr;
     DestroyWindow(window_);
     window_ = nullptr;
   }
@@ -86,51 +99,88 @@ ClientIpc::~ClientIpc() {
 
 void ClientIpc::SetDelegate(Delegate* delegate) { delegate_ = delegate; }
 
-bool ClientIpc::IsPeerRunning() {
-  const bool ipc_window = FindPeerIpcWindow() != nullptr;
-  const bool main_window = FindPeerMainWindow() != nullptr;
-  return ipc_window || main_window;
-}
+bool ClientIpc::IsPeerRunning() { return PeerWindow::IsRunning(); }
 
 bool ClientIpc::Request(const std::string& command, const std::string& content, ResponseCallback callback) {
-  // A callback may drop the last owner of the channel; stay alive until done.
-  const std::shared_ptr<ClientIpc> self = weak_from_this().lock();
-  // The IPC window is looked for first, as sending needs it; the titled main
-  // window only matters when it is missing (messenger up, its IPC not yet).
-  HWND peer = FindPeerIpcWindow();
-  if (peer == nullptr && FindPeerMainWindow() != nullptr) {
-    Status status;
-    status.error_code = kStatusPeerIpcMissing;
-    if (callback) callback(std::move(status), std::string());
-    return true;
-  }
-  // An id is spent even when nothing can be sent.
-  const std::int64_t request_id = ++g_last_request_id;
-  if (peer == nullptr) return false;
-  if (peer != peer_window_ || peer_process_ == 0) RememberPeer(peer);
-  // Stored before sending: the answer can arrive inside SendMessageW.
-  pending_[request_id] = PendingRequest{std::move(callback), peer, peer_process_};
-  UpdatePeerWatch();
-  if (!SendTo(peer, request_id, command, content)) {
-    pending_.erase(request_id);
-    UpdatePeerWatch();
-    return false;
-  }
-  return true;
+  return Deliver(command, &content, nullptr, std::move(callback), true) != Outcome::kNoPeer;
 }
 
-bool ClientIpc::SendTo(HWND peer, std::int64_t request_id, const std::string& command, const std::string& content) {
-  // A window handle is never shared by two live windows, so the process is
-  // read again only when the messenger's window changed.
-  if (peer != peer_window_ || peer_process_ == 0) RememberPeer(peer);
+bool ClientIpc::RequestIfPeerRunning(const std::string& command, const ContentMaker& make_content,
+                                     ResponseCallback callback) {
+  return Deliver(command, nullptr, &make_content, std::move(callback), false) != Outcome::kNoPeer;
+}
+
+ClientIpc::Outcome ClientIpc::Deliver(const std::string& command, const std::string* ready_content,
+                                      const ContentMaker* make_content, ResponseCallback callback,
+                                      bool spend_id_without_peer) {
+  // A callback may drop the last owner of the channel; stay alive until done.
+  const std::shared_ptr<ClientIpc> self = weak_from_this().lock();
+  // The IPC window comes first, as sending needs it; the titled main window
+  // only matters when it is missing (messenger up, its IPC not yet).
+  HWND peer = peer_.ForSend();
+  // Made once the messenger is known to run, as a caller that asked first
+  // would make it (its "request_time" is read then).
+  std::string made_content;
+  const std::string* content = ready_content;
+  auto make = [&] {
+    if (content != nullptr) return;
+    if (make_content != nullptr && *make_content) made_content = (*make_content)();
+    content = &made_content;
+  };
+  for (bool looked_again = false;; looked_again = true) {
+    if (peer == nullptr) {
+      if (PeerWindow::MainWindowExists()) {
+        make();
+        Status status;
+        status.error_code = kStatusPeerIpcMissing;
+        if (callback) callback(std::move(status), std::string());
+        return Outcome::kIpcMissing;
+      }
+      if (spend_id_without_peer) ++g_last_request_id;
+      return Outcome::kNoPeer;
+    }
+    make();
+    const std::int64_t request_id = ++g_last_request_id;
+    // Stored before sending: the answer can arrive inside SendMessageW. The
+    // window and its process stay with the request, so that it can be told
+    // when that messenger goes without answering.
+    pending_[request_id] = PendingRequest{std::move(callback), peer, peer_.process()};
+    if (SendTo(peer, request_id, command, *content) == Delivery::kDelivered || looked_again) {
+      // Most answers arrive inside the send: the watch starts only for a
+      // request still waiting, so a steady round trip costs no timer call.
+      UpdatePeerWatch();
+      return Outcome::kSent;
+    }
+    // The remembered window is gone and nobody saw this id: take both back
+    // and decide again from a fresh lookup, exactly as if it had been the
+    // first look.
+    callback = std::move(pending_[request_id].callback);
+    pending_.erase(request_id);
+    if (g_last_request_id == request_id) --g_last_request_id;
+    peer = peer_.LookUpAgain();
+  }
+}
+
+ClientIpc::Delivery ClientIpc::SendTo(HWND peer, std::int64_t request_id, const std::string& command,
+                                      const std::string& content) {
   const std::string envelope =
       BuildEnvelope(request_id, app_id_, command, content, keys_.current(), renewal_switch_);
   COPYDATASTRUCT data = {};
   data.dwData = kWindowMessageDataTag;
   data.cbData = static_cast<DWORD>(envelope.size());
   data.lpData = const_cast<char*>(envelope.data());
-  SendMessageW(peer, WM_COPYDATA, reinterpret_cast<WPARAM>(window_), reinterpret_cast<LPARAM>(&data));
-  return true;
+  LRESULT result = 0;
+  {
+    const PeerWindow::SendInProgress sending_to(&peer_, peer);
+    const SendingChannel sending_from(this);
+    SetLastError(0);
+    result = SendMessageW(peer, WM_COPYDATA, reinterpret_cast<WPARAM>(window_), reinterpret_cast<LPARAM>(&data));
+  }
+  // The messenger's own answer is not examined; only a window that no
+  // longer exists (0, with that error, and confirmed gone) counts as
+  // undelivered. This costs a call only when the send failed.
+  if (result == 0 && GetLastError() == ERROR_INVALID_WINDOW_HANDLE && !IsWindow(peer)) return Delivery::kWindowGone;
+  return Delivery::kDelivered;
 }
 
 bool ClientIpc::Launch(const std::string& command, PushHandler handler, ClientDelegate* delegate) {
@@ -158,28 +208,6 @@ void ClientIpc::RenewSessionKey(const std::string& new_sk_content) {
   if (next.empty()) return;
   keys_.Rotate(next);
   if (delegate_ != nullptr) delegate_->OnSessionKeyDidUpdate();
-}
-
-void ClientIpc::RememberPeer(HWND peer) {
-  peer_process_ = WindowProcess(peer);
-  peer_window_ = peer_process_ != 0 ? peer : nullptr;
-}
-
-// Only the messenger may talk to the channel: the sending window must belong
-// to the process that owns the messenger's IPC window. The remembered peer
-// answers only while it still stands: the sender is that very window, or
-// the window still exists and belongs to the same process (so that process
-// is alive and its id was not handed to another). Anything else - a first
-// message, a restarted messenger, a stranger - takes the full lookup.
-bool ClientIpc::IsFromPeer(HWND sender) {
-  const DWORD sender_process = WindowProcess(sender);
-  if (sender_process == 0) return false;
-  if (peer_process_ != 0 && sender_process == peer_process_ &&
-      (sender == peer_window_ || WindowProcess(peer_window_) == peer_process_)) {
-    return true;
-  }
-  RememberPeer(FindPeerIpcWindow());
-  return peer_process_ != 0 && sender_process == peer_process_;
 }
 
 void ClientIpc::Route(DecodedEnvelope decoded) {
@@ -217,9 +245,7 @@ void ClientIpc::OnPeerWatchTick() {
   // still belongs to the same process is the one the request went to.
   std::vector<std::int64_t> orphaned;
   for (const auto& [request_id, request] : pending_) {
-    if (request.peer_process == 0 || WindowProcess(request.peer) != request.peer_process) {
-      orphaned.push_back(request_id);
-    }
+    if (!PeerWindow::Stands(request.peer, request.peer_process)) orphaned.push_back(request_id);
   }
   for (const std::int64_t request_id : orphaned) {
     // Looked up again: an earlier callback may have settled or added requests.
@@ -236,18 +262,18 @@ void ClientIpc::OnPeerWatchTick() {
 
 LRESULT CALLBACK ClientIpc::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_TIMER && wparam == kPeerWatchTimerId) {
-    auto* channel = reinterpret_cast<ClientIpc*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (channel != nullptr) {
+    if (ClientIpc* channel = ChannelOf(hwnd)) {
       kelvo::GuardedCall([&] { channel->OnPeerWatchTick(); });
       return 0;
     }
   }
   if (message == WM_COPYDATA) {
-    auto* channel = reinterpret_cast<ClientIpc*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    ClientIpc* channel = ChannelOf(hwnd);
     if (channel != nullptr) {
       const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
       if (data == nullptr || data->lpData == nullptr || data->cbData == 0) return FALSE;
-      if (!channel->IsFromPeer(reinterpret_cast<HWND>(wparam))) return FALSE;
+      // Only the messenger may talk to the channel.
+      if (!channel->peer_.IsMessenger(reinterpret_cast<HWND>(wparam))) return FALSE;
       const std::string envelope(static_cast<const char*>(data->lpData), data->cbData);
       // Nothing may unwind through the system's message dispatch.
       kelvo::GuardedCall([&] { channel->OnMessage(envelope); });

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "kelvo_sdk/channel/envelope.h"
+#include "kelvo_sdk/channel/peer_window.h"
 #include "kelvo_sdk/kvapi/types.h"
 
 namespace kvapi {
@@ -57,6 +58,14 @@ class ClientIpc : public std::enable_shared_from_this<ClientIpc> {
   // Sends a request; its answer reaches `callback` once at most, possibly
   // before Request returns. False when nothing could be sent (no entry stays).
   bool Request(const std::string& command, const std::string& content, ResponseCallback callback);
+  // Request for a caller that starts the messenger when it does not run:
+  // false, with no id spent, `make_content` not called and `callback`
+  // dropped uncalled, when neither of the messenger's windows exists.
+  // Otherwise what Request does with the content made once, in one step:
+  // the send to the remembered window is itself the test that the messenger
+  // still runs, so the steady operation makes one window call.
+  using ContentMaker = std::function<std::string()>;
+  bool RequestIfPeerRunning(const std::string& command, const ContentMaker& make_content, ResponseCallback callback);
   // Keeps `handler` for the messenger's announcement and opens its URL.
   // False when the URL could not be opened; the handler stays kept.
   bool Launch(const std::string& command, PushHandler handler, ClientDelegate* delegate);
@@ -85,14 +94,25 @@ class ClientIpc : public std::enable_shared_from_this<ClientIpc> {
   void SetRenewalSwitch(bool on) { renewal_switch_ = on; }
 
  private:
-  // Builds the envelope and delivers it to the messenger's IPC window `peer`.
-  bool SendTo(HWND peer, std::int64_t request_id, const std::string& command, const std::string& content);
-  // Whether `sender` belongs to the process that owns the messenger's IPC
-  // window: answered from the remembered peer when it still holds, by a
-  // fresh lookup otherwise.
-  bool IsFromPeer(HWND sender);
-  // Remembers `peer` and its process; forgets when that cannot be read.
-  void RememberPeer(HWND peer);
+  // How a message to the messenger's IPC window went.
+  enum class Delivery {
+    kDelivered,   // handed to the window (whatever its answer)
+    kWindowGone,  // the window no longer exists: nothing was delivered
+  };
+  // What became of a request.
+  enum class Outcome {
+    kSent,        // delivered; the answer reaches the callback
+    kIpcMissing,  // only the main window exists: the callback had code 4
+    kNoPeer,      // neither window exists: nothing was sent
+  };
+  // Request's work, with the content given (`ready_content`) or made when
+  // first needed (`make_content`); `spend_id_without_peer`: whether a
+  // request that finds no window at all still takes an id (Request does, as
+  // it always has).
+  Outcome Deliver(const std::string& command, const std::string* ready_content, const ContentMaker* make_content,
+                  ResponseCallback callback, bool spend_id_without_peer);
+  // Send's work once the messenger's IPC window `peer` is known.
+  Delivery SendTo(HWND peer, std::int64_t request_id, const std::string& command, const std::string& content);
   void Route(DecodedEnvelope decoded);
   // Runs the timer on the channel's window exactly while requests are pending.
   void UpdatePeerWatch();
@@ -116,11 +136,8 @@ class ClientIpc : public std::enable_shared_from_this<ClientIpc> {
   bool renewal_switch_ = false;
   Delegate* delegate_ = nullptr;
   std::string app_id_;
-  // The messenger's IPC window as last found, and the process owning it
-  // (0: none remembered). Every lookup of the window is a round trip to the
-  // window system, so the sender check starts from this.
-  HWND peer_window_ = nullptr;
-  DWORD peer_process_ = 0;
+  // The messenger's IPC window as this channel last reached it.
+  PeerWindow peer_;
 };
 
 }  // namespace kvapi

@@ -88,24 +88,25 @@ void ClientImpl::SetSessionKey(const std::string& session_key) { ipc->SetSession
 
 void ClientImpl::RequestKeyCode(const KeyCodeCompletion& completion) {
   WeakClient weak = weak_from_this();
-  if (!ClientIpc::IsPeerRunning()) {
-    LaunchThenRetry(
-        [weak, completion](const std::string&) {
-          auto self = weak.lock();
-          if (!self) return;
-          // Running again may launch again, which replaces this very handler.
-          const KeyCodeCompletion held = completion;
-          self->RequestKeyCode(held);
-        },
-        [completion](const Status& status) {
-          if (completion) completion(status, std::string());
-        });
+  // Sent when the messenger runs; one step, so that a running messenger
+  // costs no window lookup of its own.
+  if (ipc->RequestIfPeerRunning(kCommandGetKeyCode, [this] { return BuildKeyCodeContent(config); },
+                                [weak, completion](Status status, const std::string& content) {
+                                  if (auto self = weak.lock()) self->OnKeyCodeReply(status, content, completion);
+                                })) {
     return;
   }
-  ipc->Request(kCommandGetKeyCode, BuildKeyCodeContent(config),
-               [weak, completion](Status status, const std::string& content) {
-                 if (auto self = weak.lock()) self->OnKeyCodeReply(status, content, completion);
-               });
+  LaunchThenRetry(
+      [weak, completion](const std::string&) {
+        auto self = weak.lock();
+        if (!self) return;
+        // Running again may launch again, which replaces this very handler.
+        const KeyCodeCompletion held = completion;
+        self->RequestKeyCode(held);
+      },
+      [completion](const Status& status) {
+        if (completion) completion(status, std::string());
+      });
 }
 
 void ClientImpl::OnKeyCodeReply(const Status& status, const std::string& content,
@@ -171,22 +172,23 @@ void ClientImpl::SendOrLaunch(const char* command, const Input& input, const Cal
                               void (ClientImpl::*operation)(const Input&, const Callback&),
                               BuildContent build_content, OnReply on_reply) {
   WeakClient weak = weak_from_this();
-  if (!ClientIpc::IsPeerRunning()) {
-    LaunchThenRetry(
-        [weak, input, callback, operation](const std::string&) {
-          auto self = weak.lock();
-          if (!self) return;
-          // Running again may launch again, which replaces this very handler.
-          const Input held_input = input;
-          const Callback held_callback = callback;
-          ((*self).*operation)(held_input, held_callback);
-        },
-        [weak, callback, on_reply](const Status& status) { on_reply(weak, status, std::string(), callback); });
+  // Sent when the messenger runs (see RequestKeyCode).
+  if (ipc->RequestIfPeerRunning(command, [&build_content, &input] { return build_content(input); },
+                                [weak, callback, on_reply](Status status, const std::string& content) {
+                                  on_reply(weak, status, content, callback);
+                                })) {
     return;
   }
-  ipc->Request(command, build_content(input), [weak, callback, on_reply](Status status, const std::string& content) {
-    on_reply(weak, status, content, callback);
-  });
+  LaunchThenRetry(
+      [weak, input, callback, operation](const std::string&) {
+        auto self = weak.lock();
+        if (!self) return;
+        // Running again may launch again, which replaces this very handler.
+        const Input held_input = input;
+        const Callback held_callback = callback;
+        ((*self).*operation)(held_input, held_callback);
+      },
+      [weak, callback, on_reply](const Status& status) { on_reply(weak, status, std::string(), callback); });
 }
 
 void ClientImpl::SelectContact(const Config& input, const ContactsCallback& callback) {

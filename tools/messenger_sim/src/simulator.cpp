@@ -112,7 +112,16 @@ std::vector<std::string> Simulator::CandidateKeys(const std::string& app_id) con
 
 bool Simulator::DecryptRequest(const std::string& app_id, const std::string& encoded, std::string* plaintext,
                                std::string* key) const {
+  // The trusted keys lead the candidates and almost always match: they are
+  // tried before the rest of the list is derived (same order, same result).
+  for (auto trusted = trusted_keys_.rbegin(); trusted != trusted_keys_.rend(); ++trusted) {
+    if (DecryptContent(*trusted, encoded, plaintext)) {
+      *key = *trusted;
+      return true;
+    }
+  }
   for (const auto& candidate : CandidateKeys(app_id)) {
+    if (std::find(trusted_keys_.begin(), trusted_keys_.end(), candidate) != trusted_keys_.end()) continue;
     if (DecryptContent(candidate, encoded, plaintext)) {
       *key = candidate;
       return true;
@@ -152,7 +161,8 @@ LRESULT Simulator::OnCopyData(HWND sender, const COPYDATASTRUCT& data) {
 void Simulator::OnControl(HWND sender, const std::string& line) {
   std::string reply;
   const bool ok = Apply(line, &reply);
-  if (sender == nullptr || !IsWindow(sender)) return;
+  // A sender that is no window just does not get the reply.
+  if (sender == nullptr) return;
   // First byte: '1' applied, '0' refused; the rest is the answer.
   const std::string text = (ok ? "1" : "0") + reply;
   SendCopyData(sender, ipc_window_, text, kControlReplyTag);
@@ -257,9 +267,22 @@ void Simulator::SendAnswer(HWND sender, const IncomingRequest& request, const Be
 }
 
 void Simulator::Deliver(HWND target, const std::string& envelope) {
-  if (target == nullptr || !IsWindow(target)) return;
+  if (target == nullptr) return;
+  // Only what reaches a window is recorded. The send itself tells whether
+  // the target exists (a round trip to the window system saved per answer);
+  // a record file cannot take a line back, so with one the target is asked
+  // first.
+  const bool ask_first = recorder_.writing_file();
+  if (ask_first && !IsWindow(target)) return;
+  // Recorded before sending: the answer's receiver may send the next
+  // request from inside this SendMessageW.
   recorder_.Record(Direction::kOut, envelope);
-  SendCopyData(target, ipc_window_ != nullptr ? ipc_window_ : main_window_, envelope);
+  SetLastError(0);
+  const LRESULT result = SendCopyData(target, ipc_window_ != nullptr ? ipc_window_ : main_window_, envelope);
+  // Not delivered: nothing else can have been recorded meanwhile.
+  if (!ask_first && result == 0 && GetLastError() == ERROR_INVALID_WINDOW_HANDLE && !IsWindow(target)) {
+    recorder_.DropLast();
+  }
 }
 
 std::size_t Simulator::FlushHeld() {

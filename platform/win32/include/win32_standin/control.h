@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace win32_standin {
@@ -46,6 +48,17 @@ KELVO_WIN32_API void Reset();
 // The same, but window classes stay registered: for code that keeps a class
 // atom for the whole process.
 KELVO_WIN32_API void ResetKeepingClasses();
+
+// Window-system calls (the user32 and shell32 functions here), counted per
+// function name for the simulated process that made them: code running in a
+// window procedure that SendMessageW calls acts for the window's process, as
+// it would across real processes. Kernel calls (last error, process ids,
+// time) are not counted.
+using CallCounts = std::map<std::string, std::uint64_t>;
+KELVO_WIN32_API CallCounts WindowCallCounts(DWORD process_id = kDefaultProcessId);
+KELVO_WIN32_API std::uint64_t TotalWindowCalls(DWORD process_id = kDefaultProcessId);
+// Forgets every count of every process.
+KELVO_WIN32_API void ResetWindowCallCounts();
 
 // While alive, windows created on this thread belong to process `pid`, and
 // GetCurrentProcessId on this thread returns it. Nests; restores on exit.

@@ -29,10 +29,16 @@ class Recorder {
   // Appends to `path` from now on (creates it). False when it cannot be opened.
   bool OpenFile(const std::string& path);
   void CloseFile();
+  // Whether records also go to a file (which cannot take one back).
+  bool writing_file() const { return file_ != nullptr; }
 
   void Record(Direction direction, const std::string& envelope);
   const std::vector<RecordedEnvelope>& records() const { return records_; }
   void Clear() { records_.clear(); }
+  // Takes back the last record (in memory only: see writing_file).
+  void DropLast() {
+    if (!records_.empty()) records_.pop_back();
+  }
 
   // One line of the file format, without the line end.
   static std::string ToJsonLine(const RecordedEnvelope& record);
