@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "../common/typical_message.h"
+#include "child_process.h"
 #include "kelvo_sdk/channel/commands.h"
 #include "messenger_sim/copydata.h"
 
@@ -88,15 +89,7 @@ bool AnsweringPeerProcess::Start(std::string* why) {
     *why = "another window of the messenger's IPC class exists";
     return false;
   }
-  const std::wstring program = ThisExecutable();
-  std::wstring command = L"\"" + program + L"\" --answering-peer";
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  if (!CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process_)) {
-    *why = "cannot start the answering peer (error " + std::to_string(GetLastError()) + ")";
-    return false;
-  }
+  if (!StartChildProcess(ThisExecutable(), L"--answering-peer", "the answering peer", &process_, why)) return false;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while ((window_ = FindWindowW(kvapi::kPeerIpcWindowClass, kPeerTitle)) == nullptr) {
     if (std::chrono::steady_clock::now() > end) {

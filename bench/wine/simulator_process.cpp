@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "child_process.h"
 #include "messenger_sim/control_client.h"
 
 namespace kelvo_bench {
@@ -35,12 +36,7 @@ bool SimulatorProcess::Start(const std::wstring& path, const std::string& sessio
   if (window_ == nullptr) {
     const std::wstring program = path.empty() ? BesideThisExecutable(L"messenger_sim.exe") : path;
     // A generous lifetime: the simulator ends itself should we die first.
-    std::wstring command = L"\"" + program + L"\" --no-announce --lifetime 900";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    if (!CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process_)) {
-      *why = "cannot start messenger_sim.exe (error " + std::to_string(GetLastError()) + ")";
+    if (!StartChildProcess(program, L"--no-announce --lifetime 900", "messenger_sim.exe", &process_, why)) {
       return false;
     }
     started_here_ = true;
