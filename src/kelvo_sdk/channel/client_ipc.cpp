@@ -243,9 +243,19 @@ void ClientIpc::OnPeerWatchTick() {
   const std::shared_ptr<ClientIpc> self = weak_from_this().lock();
   // A window handle is not reused while its process lives, so a window that
   // still belongs to the same process is the one the request went to.
+  // Requests mostly share one messenger window: each window is asked once a
+  // tick (every check is a round trip to the window server).
   std::vector<std::int64_t> orphaned;
+  HWND checked_peer = nullptr;
+  DWORD checked_process = 0;
+  bool checked_stands = false;
   for (const auto& [request_id, request] : pending_) {
-    if (!PeerWindow::Stands(request.peer, request.peer_process)) orphaned.push_back(request_id);
+    if (request.peer != checked_peer || request.peer_process != checked_process) {
+      checked_peer = request.peer;
+      checked_process = request.peer_process;
+      checked_stands = PeerWindow::Stands(checked_peer, checked_process);
+    }
+    if (!checked_stands) orphaned.push_back(request_id);
   }
   for (const std::int64_t request_id : orphaned) {
     // Looked up again: an earlier callback may have settled or added requests.

@@ -111,10 +111,11 @@ class ClientIpc : public std::enable_shared_from_this<ClientIpc> {
   // it always has).
   Outcome Deliver(const std::string& command, const std::string* ready_content, const ContentMaker* make_content,
                   ResponseCallback callback, bool spend_id_without_peer);
-  // Send's work once the messenger's IPC window `peer` is known.
+  // Builds the envelope and delivers it to the messenger's IPC window `peer`.
   Delivery SendTo(HWND peer, std::int64_t request_id, const std::string& command, const std::string& content);
   void Route(DecodedEnvelope decoded);
-  // Runs the timer on the channel's window exactly while requests are pending.
+  // Runs the timer on the channel's window exactly while a request waits for
+  // an answer that did not come inside its send.
   void UpdatePeerWatch();
   // The timer's work: reports kStatusPeerGone to every pending request whose
   // messenger window no longer stands.

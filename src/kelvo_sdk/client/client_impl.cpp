@@ -34,13 +34,13 @@ void OnContactsReply(const WeakClient& weak, const Status& status, const std::st
                      const ClientImpl::ContactsCallback& callback) {
   if (weak.expired()) return;
   std::vector<ContactNode> contacts;
+  Status reported = status;
   if (status.error_code == 0 && !ParseSelectContactsReply(content, &contacts)) {
     // Nothing readable: still one answer, as for content that would not decrypt.
     contacts.clear();
-    if (callback) kelvo::GuardedCall([&] { callback(StatusOf(kStatusBadContent), contacts); });
-    return;
+    reported = StatusOf(kStatusBadContent);
   }
-  if (callback) kelvo::GuardedCall([&] { callback(status, contacts); });
+  if (callback) kelvo::GuardedCall([&] { callback(reported, contacts); });
 }
 
 void OnPrivilegedContactReply(const WeakClient& weak, const Status& status, const std::string& content,
