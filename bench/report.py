@@ -144,11 +144,45 @@ def fmt_target(target):
     return "-" if target is None else "<= %.2f" % target
 
 
+def add_wine_rows(table, wine, wine_context, calls, placement):
+    peers = (
+        ("answering_peer", "answering peer", "peer_floor", 1.05, 1.05),
+        ("messenger_sim", "messenger_sim.exe", "sim_floor", 1.15, 1.10),
+    )
+    for peer, label, floor, facade_target, request_target in peers:
+        floor_label = "raw WM_COPYDATA ping-pong (%s+%s B)" % (
+            wine_context.get(floor + "_request_bytes", 0), wine_context.get(floor + "_answer_bytes", 0))
+        for kind, what, target, op in (
+                ("facade", "facade selection", facade_target, "facade_select/steady"),
+                ("request", "ClientIpc::Request", request_target, "request/steady")):
+            ours_name = "wine_round_trip/%s/%s" % (peer, kind)
+            raw_name = "wine_round_trip/%s/raw" % peer
+            table.pair("Wine, %s: %s vs %s" % (placement, what, label), wine, ours_name, raw_name, floor_label,
+                       target, fmt_calls(calls, op), paired=True)
+    for name, value in sorted(wine.items()):
+        if not name.startswith("wine_call/"):
+            continue
+        table.add("  Wine, %s, one call: %s" % (placement, name.split("/", 1)[1]), fmt_time(value["time_ns"]),
+                  "-", "-", "-", "-", "")
+
+
+def describe_wine(out, wine_context, placement):
+    if not wine_context:
+        return
+    print("Wine, %s: %s round trips per repetition, %s repetitions, late answers %s, failures %s; typical "
+          "request %s B, answer %s B" % (
+              placement, wine_context.get("round_trips"), wine_context.get("repetitions"),
+              wine_context.get("late_answers"), wine_context.get("failures"), wine_context.get("request_bytes"),
+              wine_context.get("answer_bytes")), file=out)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--native", default="")
     parser.add_argument("--native-masked", default="")
-    parser.add_argument("--wine", default="")
+    parser.add_argument("--wine", default="", help="the Wine pass with every process on one CPU")
+    parser.add_argument("--wine-spread", default="", help="the Wine pass as the scheduler places the processes")
+    parser.add_argument("--pinned-cpu", default="", help="the CPU of the pinned pass")
     parser.add_argument("--cpu", default="")
     parser.add_argument("--repetitions", default="?")
     parser.add_argument("--calls", default="", help="kelvo_window_calls output")
@@ -160,6 +194,7 @@ def main():
     native, context = load_native(args.native)
     masked, _ = load_native(args.native_masked)
     wine, wine_context = load_wine(args.wine)
+    wine_spread, wine_spread_context = load_wine(args.wine_spread)
     calls = load_calls(args.calls)
     table = Table()
     sizes = [64, 1024, 65536]
@@ -186,6 +221,8 @@ def main():
                    "codec_%s/rapidjson_openssl" % part, "RapidJSON + OpenSSL", 1.0)
     table.pair("round trip, in-process simulator (native stand-in)", native, "round_trip/ours",
                "round_trip/raw_copydata", "raw WM_COPYDATA ping-pong", None)
+    table.pair("facade selection, in-process simulator (native stand-in)", native, "round_trip/facade",
+               "round_trip/ours", "ClientIpc::Request, same simulator", None)
 
     name, memory = find(native, "round_trip_memory/ours")
     if memory and "entry" in memory:
@@ -197,36 +234,16 @@ def main():
     elif memory:
         table.add("resident memory growth", "-", "-", "-", "skipped: " + memory.get("error", ""), "<= 1024 KiB", "")
 
-    if wine:
-        peers = (
-            ("answering_peer", "answering peer", "peer_floor", 1.05, 1.05),
-            ("messenger_sim", "messenger_sim.exe", "sim_floor", 1.15, 1.10),
-        )
-        for peer, label, floor, facade_target, request_target in peers:
-            floor_label = "raw WM_COPYDATA ping-pong (%s+%s B)" % (
-                wine_context.get(floor + "_request_bytes", 0), wine_context.get(floor + "_answer_bytes", 0))
-            for kind, what, target, op in (
-                    ("facade", "facade selection", facade_target, "facade_select/steady"),
-                    ("request", "ClientIpc::Request", request_target, "request/steady")):
-                ours_name = "wine_round_trip/%s/%s" % (peer, kind)
-                raw_name = "wine_round_trip/%s/raw" % peer
-                _, ours = find(wine, ours_name)
-                _, raw = find(wine, raw_name)
-                best = ""
-                if ours and raw and "entry" in ours and "entry" in raw:
-                    best = "; fastest reps %.2f" % (ours["entry"]["min_ns"] / raw["entry"]["min_ns"])
-                table.pair("Wine %s vs %s%s" % (what, label, best), wine, ours_name, raw_name, floor_label, target,
-                           fmt_calls(calls, op), paired=True)
-        for name, value in sorted(wine.items()):
-            if not name.startswith("wine_call/"):
-                continue
-            table.add("  Wine, one call: %s" % name.split("/", 1)[1], fmt_time(value["time_ns"]), "-", "-", "-",
-                      "-", "")
+    wine_passes = [(wine, wine_context, "one CPU (%s)" % args.pinned_cpu if args.pinned_cpu else "one CPU")]
+    if wine_spread:
+        wine_passes.append((wine_spread, wine_spread_context, "spread over the CPUs"))
+    for results, pass_context, placement in wine_passes:
+        if results:
+            add_wine_rows(table, results, pass_context, calls, placement)
 
     out = sys.stdout
     cpu = args.cpu or context.get("cpu_model", "unknown")
-    print("CPU: %s (%s cores seen, load %s)" % (
-        cpu, context.get("num_cpus", "?"), ", ".join("%.1f" % x for x in context.get("load_avg", []))), file=out)
+    print("CPU: %s (%s cores)" % (cpu, context.get("num_cpus") or os.cpu_count() or "?"), file=out)
     print("Medians of %s repetitions; native: thread CPU time per operation, Wine: wall clock per round trip" % (
         args.repetitions), file=out)
     if args.load_start or args.load_end:
@@ -235,13 +252,13 @@ def main():
     if calls:
         print("Window-system calls per operation (in-process window system): %s" % "; ".join(
             "%s %d" % (name, total) for name, (total, _) in calls.items()), file=out)
-    if wine_context:
-        print("Wine: %s round trips per repetition, %s repetitions, late answers %s, failures %s; typical "
-              "request %s B, answer %s B; the answering peer answers with a prepared envelope (the library's own "
-              "cost), messenger_sim.exe's own work counts in its figures" % (
-                  wine_context.get("round_trips"), wine_context.get("repetitions"), wine_context.get("late_answers"),
-                  wine_context.get("failures"), wine_context.get("request_bytes"),
-                  wine_context.get("answer_bytes")), file=out)
+    describe_wine(out, wine_context, "one CPU")
+    describe_wine(out, wine_spread_context, "spread")
+    if wine_context or wine_spread_context:
+        print("Wine ratios: the median of the repetitions' ours/raw, each measured side by side. The answering "
+              "peer answers with a prepared envelope (the library's own cost); messenger_sim.exe's own work "
+              "counts in its figures. On one CPU every hand-off is a switch on that CPU; spread, the processes "
+              "wake each other across CPUs, which on a virtual machine can cost more than the work.", file=out)
     print(file=out)
     table.print(out)
     return 0

@@ -25,6 +25,7 @@
 #include "kelvo_sdk/cipher/aes256.h"
 #include "kelvo_sdk/channel/client_ipc.h"
 #include "kelvo_sdk/client/request_content.h"
+#include "kelvo_sdk/kv_client_wrapper.h"
 #include "messenger_sim/simulator.h"
 
 namespace kelvo_bench {
@@ -88,6 +89,35 @@ void OursRoundTrip(benchmark::State& state) {
   for (auto _ : state) {
     if (!conversation.RoundTrip()) {
       state.SkipWithError("round trip failed");
+      break;
+    }
+  }
+}
+
+// A host's whole selection: the facade from the call to its callback, the
+// messenger up and the session key set (the steady state).
+void FacadeRoundTrip(benchmark::State& state) {
+  kvapi::aes::SetHardwareEnabled(true);
+  Conversation conversation;
+  if (!conversation.ok()) {
+    state.SkipWithError("simulator or channel window missing");
+    return;
+  }
+  auto wrapper = std::make_shared<KVClinetWrapper>();
+  wrapper->Init(TypicalConfig());
+  wrapper->SetSessionKey(kSessionKey);
+  // The host's record is its own to build; the figure is the library's.
+  const kvapi::KVKSelectPrivilegedContactReq request = TypicalRequest();
+  for (auto _ : state) {
+    bool answered = false;
+    std::int32_t code = -1;
+    wrapper->KVKSelectPrivilegedContact(request, [&answered, &code](kvapi::KVKSelectPrivilegedContactResp& resp) {
+      answered = true;
+      code = resp.error_code;
+    });
+    if (++conversation.trips % kRecorderClearInterval == 0) conversation.simulator.recorder().Clear();
+    if (!answered || code != 0) {
+      state.SkipWithError("selection failed");
       break;
     }
   }
@@ -170,6 +200,7 @@ void MemoryRoundTrips(benchmark::State& state, std::int64_t round_trips) {
 void RegisterRoundTripBenchmarks(const Options& options) {
   const auto request_bytes = static_cast<std::int64_t>(TypicalEnvelopes().request.size());
   benchmark::RegisterBenchmark("round_trip/ours", OursRoundTrip)->Arg(request_bytes);
+  benchmark::RegisterBenchmark("round_trip/facade", FacadeRoundTrip)->Arg(request_bytes);
   benchmark::RegisterBenchmark("round_trip/raw_copydata", RawCopyDataRoundTrip)->Arg(request_bytes);
   benchmark::RegisterBenchmark("round_trip_memory/ours", MemoryRoundTrips, options.memory_round_trips)
       ->Iterations(1)

@@ -1,5 +1,6 @@
 #include "answering_peer.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +23,23 @@ struct Answers {
   std::string head;  // the answer envelope up to its respid
   std::string tail;  // and after it
   std::string echo;  // the raw reply: as many bytes as the answer
+  std::string answer;  // the answer being sent, its room kept between requests
 };
+
+// The decimal request id after "reqid": in the request, read in place.
+bool FindRequestId(const char* bytes, std::size_t size, long long* reqid) {
+  const std::size_t key_size = sizeof(kReqIdKey) - 1;
+  for (std::size_t at = 0; at + key_size < size; ++at) {
+    if (std::memcmp(bytes + at, kReqIdKey, key_size) != 0) continue;
+    long long value = 0;
+    std::size_t digit = at + key_size;
+    if (digit >= size || bytes[digit] < '0' || bytes[digit] > '9') return false;
+    for (; digit < size && bytes[digit] >= '0' && bytes[digit] <= '9'; ++digit) value = value * 10 + (bytes[digit] - '0');
+    *reqid = value;
+    return true;
+  }
+  return false;
+}
 
 Answers* g_answers = nullptr;
 
@@ -34,11 +51,17 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
       messenger_sim::SendCopyData(sender, hwnd, g_answers->echo, kEchoTag);
       return TRUE;
     }
-    const std::string request(static_cast<const char*>(data->lpData), data->cbData);
-    const std::size_t at = request.find(kReqIdKey);
-    if (at == std::string::npos) return FALSE;
-    const long long reqid = std::strtoll(request.c_str() + at + sizeof(kReqIdKey) - 1, nullptr, 10);
-    messenger_sim::SendCopyData(sender, hwnd, g_answers->head + std::to_string(reqid) + g_answers->tail);
+    // As little work as possible besides the send: what is measured against
+    // this peer is the library's own cost.
+    long long reqid = 0;
+    if (data->lpData == nullptr || !FindRequestId(static_cast<const char*>(data->lpData), data->cbData, &reqid)) {
+      return FALSE;
+    }
+    char digits[24];
+    char* digits_end = std::to_chars(digits, digits + sizeof digits, reqid).ptr;
+    std::string& answer = g_answers->answer;
+    answer.assign(g_answers->head).append(digits, static_cast<std::size_t>(digits_end - digits)).append(g_answers->tail);
+    messenger_sim::SendCopyData(sender, hwnd, answer);
     return TRUE;
   }
   if (message == WM_CLOSE || message == WM_TIMER) {
@@ -63,7 +86,8 @@ int RunAnsweringPeer() {
   const std::size_t at = answer.find(marker);
   if (at == std::string::npos) return 1;
   Answers answers{answer.substr(0, at), answer.substr(at + marker.size()),
-                  std::string(TypicalAnswerEnvelope(123456).size(), 'a')};
+                  std::string(TypicalAnswerEnvelope(123456).size(), 'a'), std::string()};
+  answers.answer.reserve(answer.size() + 8);
   g_answers = &answers;
 
   WNDCLASSEXW window_class = {};

@@ -19,8 +19,9 @@
 //   kelvo_wine_bench.exe [--round-trips N] [--repetitions R] [--simulator PATH]
 //   kelvo_wine_bench.exe --answering-peer
 //
-// Results go to stdout as one JSON object (per-trip nanoseconds of every
-// repetition); a summary goes to stderr.
+// Results go to stdout as one JSON object (for each figure, every
+// repetition's median round trip in nanoseconds; the single calls, time per
+// call); a summary goes to stderr.
 #include <windows.h>
 
 #include <algorithm>
@@ -179,7 +180,7 @@ class Bench {
   void FacadeSelection() {
     bool answered = false;
     std::int64_t code = -1;
-    wrapper_->KVKSelectPrivilegedContact(TypicalRequest(),
+    wrapper_->KVKSelectPrivilegedContact(selection_,
                                          [&answered, &code](kvapi::KVKSelectPrivilegedContactResp& resp) {
                                            answered = true;
                                            code = resp.error_code;
@@ -217,21 +218,26 @@ class Bench {
     // so that other work on the machine, which comes and goes within
     // seconds, weighs on each of them alike; each repetition's three figures
     // are a pair to the raw one (report.py takes the median of their ratios).
+    // Each round trip is timed on its own and a repetition's figure is the
+    // median: a trip that the scheduler holds up for milliseconds would
+    // otherwise move a mean by several per cent, more than the differences
+    // measured here.
     const int blocks = std::max(1, std::min(n / 50, 40));
     const int per_block = std::max(1, n / blocks);
+    std::vector<double> trips_ns[3];
+    for (auto& trips : trips_ns) trips.reserve(static_cast<std::size_t>(blocks) * per_block);
     for (int rep = 0; rep < options_.repetitions; ++rep) {
-      double total_ns[3] = {0, 0, 0};
+      for (auto& trips : trips_ns) trips.clear();
       for (int block = 0; block < blocks; ++block) {
         for (int i = 0; i < 3; ++i) {
           const int which = (rep + block + i) % 3;
-          total_ns[which] += TimePerCall(per_block, bodies[which]) * per_block;
+          for (int trip = 0; trip < per_block; ++trip) trips_ns[which].push_back(TimePerCall(1, bodies[which]));
         }
       }
       after_run();  // untimed: the simulator's records of this repetition
-      const double trips = static_cast<double>(blocks) * per_block;
-      facade.samples_ns.push_back(total_ns[0] / trips);
-      request.samples_ns.push_back(total_ns[1] / trips);
-      raw.samples_ns.push_back(total_ns[2] / trips);
+      facade.samples_ns.push_back(Median(trips_ns[0]));
+      request.samples_ns.push_back(Median(trips_ns[1]));
+      raw.samples_ns.push_back(Median(trips_ns[2]));
     }
     figures_.push_back(facade);
     figures_.push_back(request);
@@ -311,6 +317,8 @@ class Bench {
   std::shared_ptr<kvapi::ClientIpc> channel_;
   std::shared_ptr<KVClinetWrapper> wrapper_;
   messenger_sim::CopyDataWindow echo_;
+  // The host's record is its own to build: made once, outside the timing.
+  const kvapi::KVKSelectPrivilegedContactReq selection_ = TypicalRequest();
   std::string content_;
   std::string sim_echo_line_;
   std::string peer_echo_line_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <limits>
 #include <string>
 
@@ -81,6 +82,16 @@ TEST(UnixTime, SourceCanBeReplacedAndRestored) {
   // The system clock: after 2020-09-13, and 64 bits wide.
   EXPECT_GT(CurrentUnixTime(), 1600000000);
   EXPECT_EQ(sizeof(SystemUnixTime()), 8u);
+}
+
+TEST(UnixTime, SystemClockAgreesWithTheRuntimeClock) {
+  // Read around the system clock so that a second that turns in between
+  // cannot fail it; a wrong epoch or tick size is off by far more.
+  const std::int64_t before = static_cast<std::int64_t>(std::time(nullptr));
+  const std::int64_t now = SystemUnixTime();
+  const std::int64_t after = static_cast<std::int64_t>(std::time(nullptr));
+  EXPECT_GE(now, before - 1);
+  EXPECT_LE(now, after + 1);
 }
 
 }  // namespace

@@ -1,15 +1,13 @@
 #include "kelvo_sdk/channel/envelope.h"
 
 #include <cstddef>
-#include <cstring>
 #include <utility>
 
 #include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include "kelvo_sdk/channel/commands.h"
 #include "kelvo_sdk/json/json_reader.h"
+#include "kelvo_sdk/json/json_text_writer.h"
 #include "kelvo_sdk/cipher/payload_cipher.h"
 
 namespace kvapi {
@@ -40,16 +38,8 @@ bool DecryptWithKeys(const SessionKeys& keys, const std::string& encoded, std::s
   return DecryptAndParse(keys.previous(), encoded, plaintext, document);
 }
 
-using EnvelopeWriter = rapidjson::Writer<rapidjson::StringBuffer>;
-
 // Room for a typical request envelope from the start.
 constexpr std::size_t kEnvelopeInitialCapacity = 1024;
-
-// A string value as the JSON model stores one: up to its first zero byte.
-void WriteText(EnvelopeWriter& writer, const std::string& text) {
-  const char* data = text.c_str();
-  writer.String(data, static_cast<rapidjson::SizeType>(std::strlen(data)));
-}
 
 // Rules 1 to 4 of the settled order (see the header). `*content` already
 // holds the parsed content when `parsed`; otherwise it is parsed here.
@@ -108,19 +98,17 @@ std::string SessionKeys::ExtractNewKey(const std::string& encoded) const {
 // (the encrypted content alone is most of the envelope).
 std::string BuildEnvelope(std::int64_t request_id, const std::string& app_id, const std::string& command,
                           const std::string& content, const std::string& key, bool renewal_switch) {
-  rapidjson::CrtAllocator allocator;
-  rapidjson::StringBuffer buffer(&allocator, kEnvelopeInitialCapacity);
-  EnvelopeWriter writer(buffer, &allocator);
+  JsonTextWriter writer(kEnvelopeInitialCapacity);
   writer.StartObject();
   writer.Key(kKeyReqId);
   writer.Int64(request_id);
   writer.Key(kKeyAppId);
-  WriteText(writer, app_id);
+  writer.String(app_id);
   writer.Key(kKeyCommand);
-  WriteText(writer, command);
+  writer.String(command);
   if (IsPlainCommand(command)) {
     writer.Key(kKeyContent);
-    WriteText(writer, content);
+    writer.String(content);
   } else {
     if (renewal_switch) {
       writer.Key(kKeyAutoRenewSk);
@@ -130,14 +118,12 @@ std::string BuildEnvelope(std::int64_t request_id, const std::string& app_id, co
     std::string encrypted;
     PayloadCipher cipher(key);
     if (!cipher.Encrypt(content, &encrypted)) encrypted.clear();
-    // Base64 has nothing to escape: the quoted text goes out as it stands.
-    encrypted.insert(encrypted.begin(), '"');
-    encrypted.push_back('"');
+    // Base64 has nothing to escape.
     writer.Key(kKeyContent);
-    writer.RawValue(encrypted.data(), encrypted.size(), rapidjson::kStringType);
+    writer.UnescapedString(encrypted);
   }
   writer.EndObject();
-  return std::string(buffer.GetString(), buffer.GetSize());
+  return writer.Take();
 }
 
 bool DecodeEnvelope(const std::string& text, const SessionKeys& keys, DecodedEnvelope* out) {

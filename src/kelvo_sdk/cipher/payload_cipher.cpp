@@ -39,17 +39,9 @@ std::uint8_t* Bytes(std::string& s) { return reinterpret_cast<std::uint8_t*>(&s[
 
 }  // namespace
 
-PayloadCipher::PayloadCipher(std::string key) : raw_key_(std::move(key)) {}
-
-bool PayloadCipher::PrepareKey() {
-  if (prepared_) return true;
-  if (raw_key_.empty()) return false;
-  // Repeat the key until it covers the 32 bytes of an AES-256 key.
-  derived_key_.clear();
-  derived_key_.reserve(raw_key_.size() < kKeySize ? kKeySize + raw_key_.size() : raw_key_.size());
-  while (derived_key_.size() < kKeySize) derived_key_ += raw_key_;
-  prepared_ = true;
-  return true;
+PayloadCipher::PayloadCipher(const std::string& key) : has_key_(!key.empty()) {
+  if (!has_key_) return;
+  for (std::size_t i = 0; i < kKeySize; ++i) derived_key_[i] = static_cast<std::uint8_t>(key[i % key.size()]);
 }
 
 bool PayloadCipher::Encrypt(const std::string& plaintext, std::string* encoded) {
@@ -63,7 +55,7 @@ bool PayloadCipher::Encrypt(const std::string& plaintext, std::string* encoded) 
   buffer.reserve(filled);
   buffer.assign(plaintext);
   buffer.resize(filled, '\0');
-  const aes::Aes256 cipher(reinterpret_cast<const std::uint8_t*>(derived_key_.data()));
+  const aes::Aes256 cipher(derived_key_);
   cipher.EncryptCbc(Iv(), Bytes(buffer), buffer.size());
   Base64Encode(buffer.data(), buffer.size(), encoded);
   return true;
@@ -80,7 +72,7 @@ bool PayloadCipher::Decrypt(const std::string& encoded, std::string* plaintext) 
   std::string& buffer = plaintext == &encoded ? scratch : *plaintext;
   Base64Decode(encoded.data(), encoded.size(), &buffer);
   buffer.resize(RoundUpToFill(buffer.size()), '\0');
-  aes::Aes256 cipher(reinterpret_cast<const std::uint8_t*>(derived_key_.data()));
+  aes::Aes256 cipher(derived_key_);
   cipher.DecryptCbc(Iv(), Bytes(buffer), buffer.size());
   // The zero fill is removed, but a plaintext of zeros only is kept whole.
   const std::size_t last = buffer.find_last_not_of('\0');

@@ -5,6 +5,7 @@
 // One object per message, built from the session key.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace kvapi {
@@ -15,11 +16,11 @@ class PayloadCipher {
   static constexpr std::size_t kFillBlock = 64;
   static constexpr std::size_t kKeySize = 32;
 
-  explicit PayloadCipher(std::string key);
+  // Stretches the key to 32 bytes by repetition (a longer key is cut).
+  explicit PayloadCipher(const std::string& key);
 
-  // Stretches the key to 32 bytes by repetition, once. False for an empty
-  // key.
-  bool PrepareKey();
+  // False for an empty key: nothing can be encrypted or decrypted then.
+  bool PrepareKey() const { return has_key_; }
 
   // Empty input gives empty output and true without touching the key.
   // False only for an empty key, with the output untouched.
@@ -29,9 +30,10 @@ class PayloadCipher {
   bool Decrypt(const std::string& encoded, std::string* plaintext);
 
  private:
-  bool prepared_ = false;
-  std::string derived_key_;
-  std::string raw_key_;
+  // Held in the object: one is made for every message, and a key on the
+  // heap would cost two allocations each time.
+  bool has_key_ = false;
+  std::uint8_t derived_key_[kKeySize] = {};
 };
 
 }  // namespace kvapi

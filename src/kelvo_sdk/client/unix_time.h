@@ -13,7 +13,7 @@ using UnixTimeSource = std::int64_t (*)();
 // replaced).
 std::int64_t CurrentUnixTime();
 
-// The platform's own clock (_time64 on Windows, time() elsewhere).
+// The platform's own clock (the system time on Windows, time() elsewhere).
 std::int64_t SystemUnixTime();
 
 // Installs `source` (null restores the system clock) and returns the one it
