@@ -20,9 +20,11 @@ TEST(JsonTextWriter, StringsAreEscapedAndCutAsTheModelDoesIt) {
       "\b\f\n\r\t\x01\x1f\x7f",
       "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
       "cut\0here"s,
+      // Longer than any room reserved up front, most of it escaped.
+      std::string(3000, '\n') + std::string(3000, 'x'),
   };
   for (const std::string& sample : samples) {
-    SCOPED_TRACE(testing::PrintToString(sample));
+    SCOPED_TRACE(testing::PrintToString(sample.substr(0, 40)));
     kvapi::JsonDocument document;
     auto object = document.CreateObject();
     object->SetString(sample.c_str(), sample);

@@ -1,5 +1,6 @@
 #include "kelvo_sdk/cipher/payload_cipher.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -41,7 +42,13 @@ std::uint8_t* Bytes(std::string& s) { return reinterpret_cast<std::uint8_t*>(&s[
 
 PayloadCipher::PayloadCipher(const std::string& key) : has_key_(!key.empty()) {
   if (!has_key_) return;
-  for (std::size_t i = 0; i < kKeySize; ++i) derived_key_[i] = static_cast<std::uint8_t>(key[i % key.size()]);
+  // Whole copies of the key, the last one cut (no division per byte: this
+  // runs for every message).
+  for (std::size_t filled = 0; filled < kKeySize;) {
+    const std::size_t count = std::min(key.size(), kKeySize - filled);
+    std::memcpy(derived_key_ + filled, key.data(), count);
+    filled += count;
+  }
 }
 
 bool PayloadCipher::Encrypt(const std::string& plaintext, std::string* encoded) {

@@ -36,15 +36,40 @@ class JsonTextWriter {
   void UnescapedString(const std::string& text);
 
   // The text; the writer is spent afterwards.
-  std::string Take() { return std::move(output_.text); }
+  std::string Take() { return output_.Take(); }
 
  private:
-  // The output stream RapidJSON's writer wants, over a std::string.
-  struct Output {
+  // The output stream RapidJSON's writer wants, over a std::string. The
+  // writer reserves room before each run of characters (PutReserve), then
+  // puts them unchecked (PutUnsafe): both are found by argument-dependent
+  // lookup, so a character costs a store, not a capacity check.
+  class Output {
+   public:
     using Ch = char;
-    std::string text;
-    void Put(char c) { text.push_back(c); }
+    explicit Output(std::size_t capacity) : text_(capacity, '\0') {}
+    void Put(char c) {
+      Reserve(1);
+      text_[size_++] = c;
+    }
     void Flush() {}
+    void Append(const char* data, std::size_t size);
+    std::string Take() {
+      text_.resize(size_);
+      size_ = 0;
+      return std::move(text_);
+    }
+
+    friend void PutReserve(Output& output, std::size_t count) { output.Reserve(count); }
+    friend void PutUnsafe(Output& output, char c) { output.text_[output.size_++] = c; }
+
+   private:
+    void Reserve(std::size_t count) {
+      if (text_.size() - size_ < count) Grow(count);
+    }
+    void Grow(std::size_t count);
+
+    std::string text_;  // its size is the room; the text is its first size_ characters
+    std::size_t size_ = 0;
   };
 
   // The writer's level stack lives here: messages nest two or three levels.
