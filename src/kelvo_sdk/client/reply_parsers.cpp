@@ -13,6 +13,7 @@ std::vector<std::string> StringElements(const rapidjson::Value& object, const ch
   std::vector<std::string> items;
   const rapidjson::Value* array = nullptr;
   if (!GetJsonArray(object, key, &array)) return items;
+  items.reserve(array->Size());
   for (const auto& element : array->GetArray()) {
     if (!element.IsString()) continue;
     // Cut at the first zero byte, as every other string read from a reply.
