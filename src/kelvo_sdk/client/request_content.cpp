@@ -27,12 +27,18 @@ void WriteIdentity(JsonTextWriter& writer, const Config& config, const char* use
   writer.Int(config.timestamp);
 }
 
-// Opens the object and writes what every selection starts with.
-void StartSelection(JsonTextWriter& writer, const Config& config, std::int64_t request_time) {
+// A selection's content: the identity members and "request_time", then
+// what `write_own_members` adds.
+template <typename WriteOwnMembers>
+std::string SelectionContent(const Config& config, std::int64_t request_time, WriteOwnMembers write_own_members) {
+  JsonTextWriter writer(kContentInitialCapacity);
   writer.StartObject();
   WriteIdentity(writer, config, "open_userid");
   writer.Key("request_time");
   writer.Int64(request_time);
+  write_own_members(writer);
+  writer.EndObject();
+  return writer.Take();
 }
 
 void WriteStringArray(JsonTextWriter& writer, const char* key, const std::vector<std::string>& items) {
@@ -53,36 +59,29 @@ std::string BuildKeyCodeContent(const Config& config) {
 }
 
 std::string BuildSelectContactsContent(const Config& config, std::int64_t request_time) {
-  JsonTextWriter writer(kContentInitialCapacity);
-  StartSelection(writer, config, request_time);
-  writer.EndObject();
-  return writer.Take();
+  return SelectionContent(config, request_time, [](JsonTextWriter&) {});
 }
 
 std::string BuildSelectPrivilegedContactContent(const Config& config,
                                                 const KVKSelectPrivilegedContactReq& request,
                                                 std::int64_t request_time) {
-  JsonTextWriter writer(kContentInitialCapacity);
-  StartSelection(writer, config, request_time);
-  writer.Key("hwnd");
-  writer.Int64(request.hwnd);
-  WriteStringArray(writer, "selected_tickets", request.selected_tickets);
-  WriteStringArray(writer, "selected_open_user_ids", request.selected_open_user_ids);
-  writer.EndObject();
-  return writer.Take();
+  return SelectionContent(config, request_time, [&request](JsonTextWriter& writer) {
+    writer.Key("hwnd");
+    writer.Int64(request.hwnd);
+    WriteStringArray(writer, "selected_tickets", request.selected_tickets);
+    WriteStringArray(writer, "selected_open_user_ids", request.selected_open_user_ids);
+  });
 }
 
 std::string BuildSelectUserDialTicketContent(const Config& config,
                                              const KVKSelectUserDialTicketReq& request,
                                              std::int64_t request_time) {
-  JsonTextWriter writer(kContentInitialCapacity);
-  StartSelection(writer, config, request_time);
-  writer.Key("login_open_userid");
-  writer.String(request.login_open_userid);
-  writer.Key("meeting_id");
-  writer.String(request.meeting_id);
-  writer.EndObject();
-  return writer.Take();
+  return SelectionContent(config, request_time, [&request](JsonTextWriter& writer) {
+    writer.Key("login_open_userid");
+    writer.String(request.login_open_userid);
+    writer.Key("meeting_id");
+    writer.String(request.meeting_id);
+  });
 }
 
 }  // namespace kvapi

@@ -12,6 +12,7 @@
 #include <string>
 
 #include <rapidjson/allocators.h>
+#include <rapidjson/document.h>
 #include <rapidjson/writer.h>
 
 namespace kvapi {
@@ -34,6 +35,9 @@ class JsonTextWriter {
   void Bool(bool value) { writer_.Bool(value); }
   // A string member's value that needs no escaping (base64, say), as given.
   void UnescapedString(const std::string& text);
+  // A whole value of a document, as its own text; false when RapidJSON
+  // refuses it.
+  bool Value(const rapidjson::Value& value) { return value.Accept(writer_); }
 
   // The text; the writer is spent afterwards.
   std::string Take() { return output_.Take(); }

@@ -2,10 +2,8 @@
 
 #include <cstring>
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
 #include "kelvo_sdk/json/json_reader.h"
+#include "kelvo_sdk/json/json_text_writer.h"
 
 namespace kvapi {
 namespace {
@@ -79,13 +77,9 @@ void JsonArray::AddString(const std::string& value) {
 
 std::string ToString(const std::shared_ptr<JsonValue>& value) {
   if (!value) return std::string();
-  // One allocator object for the buffer and the writer's level stack, and
-  // room for a typical envelope from the start.
-  rapidjson::CrtAllocator allocator;
-  rapidjson::StringBuffer buffer(&allocator, kToStringInitialCapacity);
-  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer, &allocator);
-  if (!value->value().Accept(writer)) return std::string();
-  return std::string(buffer.GetString(), buffer.GetSize());
+  JsonTextWriter writer(kToStringInitialCapacity);
+  if (!writer.Value(value->value())) return std::string();
+  return writer.Take();
 }
 
 }  // namespace kvapi
