@@ -78,6 +78,35 @@ void CClientFixture::TearDown() {
   sim.Stop();
 }
 
+namespace {
+
+messenger_sim::Simulator* g_vanishing_sim = nullptr;
+WNDPROC g_sim_procedure = nullptr;
+
+LRESULT CALLBACK AnswerThenVanish(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  const LRESULT answered = CallWindowProcW(g_sim_procedure, hwnd, message, wparam, lparam);
+  if (message != WM_COPYDATA || g_vanishing_sim == nullptr) return answered;
+  g_vanishing_sim->Stop();
+  SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return 0;
+}
+
+}  // namespace
+
+void VanishAfterAnswering(messenger_sim::Simulator* sim) {
+  g_vanishing_sim = sim;
+  g_sim_procedure = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(sim->ipc_window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AnswerThenVanish)));
+}
+
+void CClientFixture::ReopenWithLaunchTimeout(unsigned milliseconds) {
+  (void)milliseconds;
+  ASSERT_EQ(kelvo_client_close(client), KELVO_OK);
+  const kelvo_config config = SampleCConfig();
+  const kelvo_handlers handlers = RecordingHandlers(&log);
+  ASSERT_EQ(kelvo_client_open(&config, &handlers, &client), KELVO_OK);
+}
+
 void CClientFixture::OpenSession() {
   const std::size_t before = log.key_codes.size();
   ASSERT_EQ(kelvo_client_request_key_code(client), KELVO_OK);

@@ -55,6 +55,10 @@ void KELVO_CALL RecordContacts(void* user, const kelvo_contacts_result* result);
 void KELVO_CALL RecordPrivileged(void* user, const kelvo_privileged_contacts_result* result);
 void KELVO_CALL RecordDialTicket(void* user, const kelvo_dial_ticket_result* result);
 
+// From now on the simulator's IPC window answers a request inside its send,
+// then destroys itself and fails the send as a vanished window would.
+void VanishAfterAnswering(messenger_sim::Simulator* sim);
+
 class CClientFixture : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -63,6 +67,10 @@ class CClientFixture : public ::testing::Test {
   // Asks for the key code, waits for it, and sets the session key the
   // stand-in service makes of it.
   void OpenSession();
+
+  // Opens the client anew, with the deadline for a launched messenger to
+  // announce itself set to `milliseconds`.
+  void ReopenWithLaunchTimeout(unsigned milliseconds);
 
   messenger_sim::Simulator sim;
   HandlerLog log;
