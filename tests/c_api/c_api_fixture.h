@@ -23,17 +23,22 @@ struct KeyCodeEvent {
   std::int64_t error_code = 0;
   std::string error_message;
   std::string key_code;
+  std::int32_t expire_time = 0;
 };
 
 // What the handlers saw; `on_key_code` runs inside the key_code handler.
 struct HandlerLog {
   std::vector<KeyCodeEvent> key_codes;
   int launches = 0;
-  int renewals = 0;
   std::function<void()> on_key_code;
 };
 
 kelvo_handlers RecordingHandlers(HandlerLog* log);
+
+// A privileged-contacts request record, its size set.
+kelvo_privileged_contacts_request PrivilegedRequest(std::uintptr_t window, const char* const* open_user_ids,
+                                                    std::int32_t open_user_id_count, const char* const* tickets,
+                                                    std::int32_t ticket_count);
 
 // The identity of kvapi_test::SampleConfig, as C strings.
 kelvo_config SampleCConfig();

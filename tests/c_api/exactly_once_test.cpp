@@ -80,14 +80,14 @@ TEST_F(ExactlyOnceTest, CloseAnswersEveryPendingCallbackWithTheCancellationCode)
   OpenSession();
   ASSERT_TRUE(sim.Apply("on * no-answer", nullptr));
   SelectionReport contacts, privileged, dial;
-  const kelvo_privileged_contacts_request request{0, nullptr, 0, nullptr, 0};
+  const kelvo_privileged_contacts_request request = PrivilegedRequest(0, nullptr, 0, nullptr, 0);
   ASSERT_EQ(kelvo_client_select_contacts(client, &RecordContacts, &contacts), KELVO_OK);
   ASSERT_EQ(kelvo_client_select_privileged_contacts(client, &request, &RecordPrivileged, &privileged), KELVO_OK);
   ASSERT_EQ(kelvo_client_select_user_dial_ticket(client, "m-1", &RecordDialTicket, &dial), KELVO_OK);
   ASSERT_EQ(kelvo_client_close(client), KELVO_OK);
   for (const SelectionReport* report : {&contacts, &privileged, &dial}) {
     EXPECT_EQ(report->calls, 1);
-    EXPECT_EQ(report->error_code, 630008);
+    EXPECT_EQ(report->error_code, KELVO_RESULT_CANCELLED);
   }
   PumpQuietly(milliseconds(700));
   for (const SelectionReport* report : {&contacts, &privileged, &dial}) EXPECT_EQ(report->calls, 1);
@@ -100,8 +100,10 @@ TEST_F(ExactlyOnceTest, AnOperationWaitingForALaunchIsCancelledByClose) {
   EXPECT_EQ(report.calls, 0);
   ASSERT_EQ(kelvo_client_close(client), KELVO_OK);
   EXPECT_EQ(report.calls, 1);
-  EXPECT_EQ(report.error_code, 630008);
-  StartAndAnnounce();
+  EXPECT_EQ(report.error_code, KELVO_RESULT_CANCELLED);
+  messenger_sim::PumpPending();
+  ASSERT_TRUE(sim.Start());
+  EXPECT_FALSE(sim.Announce()) << "no library window is left to tell";
   EXPECT_EQ(report.calls, 1);
 }
 
@@ -121,7 +123,7 @@ TEST_F(ExactlyOnceTest, CloseInsideACallbackIsCarriedOutWhenTheCallbackReturns) 
   EXPECT_EQ(inside, KELVO_OK);
   EXPECT_EQ(first.calls, 1);
   EXPECT_EQ(second.calls, 1) << "the close, carried out, cancels what was pending";
-  EXPECT_EQ(second.error_code, 630008);
+  EXPECT_EQ(second.error_code, KELVO_RESULT_CANCELLED);
   EXPECT_EQ(kelvo_client_request_key_code(client), KELVO_ERROR_CLOSED);
 }
 
@@ -135,7 +137,7 @@ TEST_F(ExactlyOnceTest, AClientWithoutAWindowIsNotOpened) {
   kelvo_client* broken = nullptr;
   const kelvo_status status = kelvo_client_open(&config, &handlers, &broken);
   win32_standin::SetFailCreateWindow(false);
-  EXPECT_EQ(status, 10) << "no window to receive answers";
+  EXPECT_EQ(status, KELVO_ERROR_NO_WINDOW) << "no window to receive answers";
   EXPECT_EQ(broken, nullptr);
 }
 #endif
@@ -147,7 +149,7 @@ TEST_F(ExactlyOnceTest, ALaunchThatNeverAnnouncesEndsInOneAnswerAfterTheDeadline
   ASSERT_EQ(kelvo_client_select_contacts(client, &RecordContacts, &report), KELVO_OK);
   EXPECT_EQ(log.launches, 1);
   ASSERT_TRUE(PumpUntil([&] { return report.calls > 0; }, milliseconds(3000)));
-  EXPECT_EQ(report.error_code, 630009);
+  EXPECT_EQ(report.error_code, KELVO_RESULT_LAUNCH_TIMEOUT);
   // A messenger that turns up after the deadline runs nothing.
   StartAndAnnounce();
   PumpQuietly(milliseconds(100));

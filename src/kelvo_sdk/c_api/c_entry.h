@@ -1,11 +1,13 @@
 #pragma once
 
-// Every C entry point runs its body through here: nothing thrown inside the
-// library reaches a caller that cannot catch it.
+// The C face's two guards: every entry point runs its body through
+// GuardedEntry, and every call into the host goes through CallHost, so that
+// nothing thrown on either side crosses the boundary.
 
 #include <new>
 
 #include "kelvo_sdk/kelvo_c.h"
+#include "kelvo_sdk/support/guarded_call.h"
 
 namespace kelvo_c {
 
@@ -18,14 +20,10 @@ kelvo_status GuardedEntry(Body body) noexcept {
   }
 }
 
-// Runs a callback of the host's; a C++ host whose callback throws keeps its
-// exception on its side of the boundary.
+// A C++ host whose callback throws keeps its exception on its side.
 template <typename Call>
-void CallHost(Call call) noexcept {
-  try {
-    call();
-  } catch (...) {
-  }
+void CallHost(Call&& call) noexcept {
+  kelvo::GuardedCall(std::forward<Call>(call));
 }
 
 }  // namespace kelvo_c

@@ -6,6 +6,7 @@
 #include <rapidjson/document.h>
 
 #include "kelvo_sdk/channel/commands.h"
+#include "kelvo_sdk/channel/result_text.h"
 #include "kelvo_sdk/json/json_reader.h"
 #include "kelvo_sdk/json/json_text_writer.h"
 #include "kelvo_sdk/cipher/payload_cipher.h"
@@ -53,7 +54,7 @@ void Settle(bool undecryptable, bool parsed, rapidjson::Document* content, Decod
     return;
   }
   if (undecryptable || (!parsed && !ParseJson(out->content, content))) {
-    out->status.error_code = kStatusBadContent;
+    out->status = LibraryStatus(kStatusBadContent);
     out->content.clear();
     return;
   }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "kelvo_sdk/channel/commands.h"
+#include "kelvo_sdk/channel/result_text.h"
 #include "kelvo_sdk/support/guarded_call.h"
 #include "kelvo_sdk/client/reply_parsers.h"
 #include "kelvo_sdk/client/request_content.h"
@@ -13,11 +14,7 @@ namespace {
 
 using WeakClient = std::weak_ptr<ClientImpl>;
 
-Status StatusOf(std::int64_t code) {
-  Status status;
-  status.error_code = code;
-  return status;
-}
+Status StatusOf(std::int64_t code) { return LibraryStatus(code); }
 
 Status NoSessionKeyStatus() { return StatusOf(kStatusNoSessionKey); }
 
@@ -85,6 +82,8 @@ void ClientImpl::Init(const Config& new_config) {
 }
 
 void ClientImpl::SetSessionKey(const std::string& session_key) { ipc->SetSessionKey(session_key); }
+
+void ClientImpl::SetLaunchTimeout(std::uint32_t milliseconds) { ipc->SetLaunchTimeout(milliseconds); }
 
 void ClientImpl::RequestKeyCode(const KeyCodeCompletion& completion) {
   WeakClient weak = weak_from_this();
@@ -156,8 +155,14 @@ void ClientImpl::LaunchThenRetry(PushHandler retry, Abandon abandon) {
     if (auto self = weak.lock()) self->launch_waiter = nullptr;
     retry(command);
   };
+  // The messenger started but never said so: the waiting operation answers.
+  auto on_deadline = [weak] {
+    auto self = weak.lock();
+    Abandon expired = self ? std::exchange(self->launch_waiter, nullptr) : nullptr;
+    if (expired) expired(StatusOf(kStatusLaunchTimeout));
+  };
   const std::shared_ptr<ClientIpc> channel = ipc;
-  if (!channel->Launch(kCommandSchemaSelectContacts, std::move(on_announce), delegate)) {
+  if (!channel->Launch(kCommandSchemaSelectContacts, std::move(on_announce), delegate, std::move(on_deadline))) {
     // Reported now, so never run later by a messenger started otherwise.
     channel->ClearPushHandler();
     auto self = weak.lock();
