@@ -56,7 +56,9 @@ void CClient::FetchSession(const std::string& code, const kvapi::Status& status,
                            const std::function<bool(const std::string&)>& check) {
   user_check_ = check;
   const std::int32_t expire_time = status.error_code == 0 && client_ ? client_->GetKeyCodeExpireTime() : 0;
-  const kelvo_key_code_event event{status.error_code, status.error_message.c_str(), code.c_str(), expire_time};
+  const char* message = status.error_message.empty() && status.error_code != 0 ? kelvo_result_text(status.error_code)
+                                                      : status.error_message.c_str();
+  const kelvo_key_code_event event{status.error_code, message, code.c_str(), expire_time};
   Deliver([&] { CallHost([&] { handlers_.key_code(handlers_.user, &event); }); });
 }
 

@@ -47,6 +47,12 @@ kelvo_status ReadRecord(const Record* given, Record* out) {
   return KELVO_OK;
 }
 
+// The message a C host sees: the messenger's, or the words for a code of
+// the library's own.
+const char* MessageFor(std::int64_t code, const std::string& message) {
+  return message.empty() && code != 0 ? kelvo_result_text(code) : message.c_str();
+}
+
 // Results of a call that ended without the messenger's answer.
 kelvo_contacts_result DroppedContacts(std::int64_t code) {
   return {code, kelvo_result_text(code), 0, nullptr};
@@ -156,7 +162,7 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_client_select_contacts(kelvo_client* h
           std::vector<const char*> ids;
           ids.reserve(nodes.size());
           for (const auto& node : nodes) ids.push_back(node.id.c_str());
-          const kelvo_contacts_result result{reply.error_code, reply.error_message.c_str(),
+          const kelvo_contacts_result result{reply.error_code, MessageFor(reply.error_code, reply.error_message),
                                              static_cast<std::int32_t>(ids.size()), ids.data()};
           DeliverResult(weak, final_call, callback, user, result);
         });
@@ -191,7 +197,8 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_client_select_privileged_contacts(
         selection, [weak, final_call, callback, user](kvapi::KVKSelectPrivilegedContactResp& reply) {
           const std::vector<const char*> ids = Views(reply.open_user_id_list);
           const kelvo_privileged_contacts_result result{
-              reply.error_code,          reply.error_message.c_str(),     static_cast<std::int32_t>(ids.size()),
+              reply.error_code,          MessageFor(reply.error_code, reply.error_message),
+              static_cast<std::int32_t>(ids.size()),
               ids.data(),                reply.selected_ticket.c_str(), reply.expires_in,
               reply.selected_user_count};
           DeliverResult(weak, final_call, callback, user, result);
@@ -216,7 +223,7 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_client_select_user_dial_ticket(kelvo_c
         selection, [weak, final_call, callback, user](kvapi::KVKSelectUserDialTicketResp& reply) {
           const std::vector<const char*> ids = Views(reply.login_open_userid);
           const kelvo_dial_ticket_result result{reply.error_code,
-                                                reply.error_message.c_str(),
+                                                MessageFor(reply.error_code, reply.error_message),
                                                 static_cast<std::int32_t>(ids.size()),
                                                 ids.data(),
                                                 reply.selected_ticket.c_str(),

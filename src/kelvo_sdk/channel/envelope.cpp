@@ -6,7 +6,6 @@
 #include <rapidjson/document.h>
 
 #include "kelvo_sdk/channel/commands.h"
-#include "kelvo_sdk/channel/result_text.h"
 #include "kelvo_sdk/json/json_reader.h"
 #include "kelvo_sdk/json/json_text_writer.h"
 #include "kelvo_sdk/cipher/payload_cipher.h"
@@ -54,7 +53,7 @@ void Settle(bool undecryptable, bool parsed, rapidjson::Document* content, Decod
     return;
   }
   if (undecryptable || (!parsed && !ParseJson(out->content, content))) {
-    out->status = LibraryStatus(kStatusBadContent);
+    out->status.error_code = kStatusBadContent;
     out->content.clear();
     return;
   }

@@ -20,9 +20,10 @@ const char* ResultText(std::int64_t code) {
 }
 
 Status LibraryStatus(std::int64_t code) {
+  // The C++ faces keep the message empty for the library's own codes, as
+  // they always have; the C face fills in ResultText.
   Status status;
   status.error_code = code;
-  status.error_message = ResultText(code);
   return status;
 }
 

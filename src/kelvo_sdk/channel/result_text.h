@@ -1,7 +1,6 @@
 #pragma once
 
-// The words for the codes the library puts into a Status itself, so that no
-// code of ours reaches a host with an empty message.
+// The codes the library puts into a Status itself, and their words.
 
 #include <cstdint>
 
@@ -13,7 +12,7 @@ namespace kvapi {
 // code (the messenger's and the link SDK's bring their own words).
 const char* ResultText(std::int64_t code);
 
-// A Status of the library's own, carrying its text.
+// A Status of the library's own (its message empty).
 Status LibraryStatus(std::int64_t code);
 
 }  // namespace kvapi
