@@ -36,7 +36,6 @@ typedef struct session_state {
   int launches;
   long long key_code_error;
   char key_code[128];
-  kelvo_status close_inside;
 } session_state;
 
 static void copy_text(char* out, size_t size, const char* text) {
@@ -48,7 +47,6 @@ static void KELVO_CALL on_key_code(void* user, const kelvo_key_code_event* event
   session_state* state = (session_state*)user;
   state->key_code_error = (long long)event->error_code;
   copy_text(state->key_code, sizeof(state->key_code), event->key_code);
-  state->close_inside = kelvo_client_close(state->client); /* refused: we are inside its callback */
   state->key_code_seen = 1;
 }
 
@@ -89,12 +87,27 @@ static void KELVO_CALL on_dial_ticket(void* user, const kelvo_dial_ticket_result
 
 static int g_views_code = -1;
 
-static void KELVO_CALL on_views(void* user, int32_t code, const char* message, uint32_t v3, uint32_t v4) {
+static void KELVO_CALL on_views(void* user, int64_t code, const char* message, uintptr_t view1, uintptr_t view2) {
   (void)user;
   (void)message;
-  (void)v3;
-  (void)v4;
-  g_views_code = code;
+  (void)view1;
+  (void)view2;
+  g_views_code = (int)code;
+}
+
+/* Closes its client from inside the result callback: carried out once the
+ * callback returns. */
+typedef struct closing_state {
+  kelvo_client* client;
+  int done;
+  kelvo_status close_inside;
+} closing_state;
+
+static void KELVO_CALL on_contacts_then_close(void* user, const kelvo_contacts_result* r) {
+  closing_state* s = (closing_state*)user;
+  (void)r;
+  s->close_inside = kelvo_client_close(s->client);
+  s->done = 1;
 }
 
 /* ---- The steps ---- */
@@ -122,7 +135,6 @@ static void run_session(session_state* state, int messenger_up) {
          state->launches == want_launches && state->key_code_seen && state->key_code_error == 0 &&
              state->key_code[0] != '\0',
          detail);
-  report_status("close inside a callback refused", state->close_inside, KELVO_ERROR_IN_CALLBACK);
   report_status("user check", kelvo_client_check_user(state->client, "ou-alice", &matches), KELVO_OK);
   report("user check matches", matches == 1, matches == 1 ? "ou-alice is the configured user" : "mismatch");
   c_host_session_key_for(state->key_code, session_key); /* the host's own service */
@@ -137,6 +149,7 @@ static void run_selections(kelvo_client* client) {
   memset(&privileged, 0, sizeof(privileged));
   memset(&dial, 0, sizeof(dial));
   memset(&request, 0, sizeof(request));
+  request.size = sizeof(request);
   request.selected_open_user_ids = selected;
   request.selected_open_user_id_count = 1;
 
@@ -170,12 +183,23 @@ static void run_link(void) {
 }
 
 int main(int argc, char** argv) {
-  static const kelvo_config config = {"app-kv", "ou-alice", 1700000000, "nonce-1", "sig-1", ""};
+  static const kelvo_config config = {
+      .size = sizeof(kelvo_config),
+      .app_id = "app-kv",
+      .open_user_id = "ou-alice",
+      .timestamp = 1700000000,
+      .nonce = "nonce-1",
+      .signature = "sig-1",
+      .state = "",
+  };
   session_state state;
+  closing_state closing;
   kelvo_handlers handlers;
   const int messenger_up = argc > 1 && strcmp(argv[1], "--messenger-up") == 0;
   memset(&state, 0, sizeof(state));
   memset(&handlers, 0, sizeof(handlers));
+  memset(&closing, 0, sizeof(closing));
+  handlers.size = sizeof(handlers);
   handlers.key_code = &on_key_code;
   handlers.messenger_launched = &on_launched;
   handlers.user = &state;
@@ -190,7 +214,11 @@ int main(int argc, char** argv) {
     run_selections(state.client);
     run_bad_input(state.client);
     run_link();
-    report_status("close", kelvo_client_close(state.client), KELVO_OK);
+    closing.client = state.client;
+    report_status("select, then close inside the callback",
+                  kelvo_client_select_contacts(state.client, &on_contacts_then_close, &closing), KELVO_OK);
+    c_host_pump_until(&closing.done, LIMIT_MS);
+    report_status("  close inside a callback", closing.close_inside, KELVO_OK);
     report_status("call after close", kelvo_client_request_key_code(state.client), KELVO_ERROR_CLOSED);
   }
   report("messenger quits", c_host_quit_messenger(), "");
