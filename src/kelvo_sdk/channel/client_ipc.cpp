@@ -62,7 +62,7 @@ class ChannelWindowClass {
  public:
   // A new message-only window of the class, registering the class first
   // when needed; null when either fails.
-  HWND CreateWindow() {
+  HWND NewWindow() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (atom_ == 0 && !Register()) return nullptr;
     HWND window = Create();
@@ -122,7 +122,7 @@ std::size_t ClientIpc::LiveCount() { return g_live_channels.load(); }
 
 ClientIpc::ClientIpc() {
   ++g_live_channels;
-  window_ = WindowClass().CreateWindow();
+  window_ = WindowClass().NewWindow();
   if (window_ == nullptr) return;
   SetLastError(0);
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
