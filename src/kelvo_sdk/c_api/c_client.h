@@ -31,7 +31,9 @@ class CClient : public kvapi::ClientDelegate, public std::enable_shared_from_thi
 
   // Marks one of the client's calls or callbacks as running. A close asked
   // for meanwhile is carried out when the outermost one ends, so that the
-  // messenger client is never torn down under a frame of its own.
+  // messenger client is never torn down under a frame of its own. (Not a
+  // lifetime check: the C face must defer what the host asks, not notice
+  // that it happened.)
   class ActiveScope {
    public:
     explicit ActiveScope(CClient& client) : client_(client) { ++client_.active_depth_; }
@@ -59,7 +61,8 @@ class CClient : public kvapi::ClientDelegate, public std::enable_shared_from_thi
   // Runs `call` (which calls the host) as one of this client's callbacks.
   template <typename Call>
   void Deliver(Call&& call) {
-    const std::shared_ptr<CClient> self = shared_from_this();
+    const std::shared_ptr<CClient> self = weak_from_this().lock();
+    if (!self) return;  // still being made or already gone: nothing to tell
     ActiveScope active(*this);
     call();
   }

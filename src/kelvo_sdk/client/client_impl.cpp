@@ -29,7 +29,8 @@ Resp RespFromStatus(const Status& status) {
 
 void OnContactsReply(const WeakClient& weak, const Status& status, const std::string& content,
                      const ClientImpl::ContactsCallback& callback) {
-  if (weak.expired()) return;
+  const auto self = weak.lock();
+  if (!self) return;  // the client went away while the messenger was answering
   std::vector<ContactNode> contacts;
   Status reported = status;
   if (status.error_code == 0 && !ParseSelectContactsReply(content, &contacts)) {
@@ -42,7 +43,8 @@ void OnContactsReply(const WeakClient& weak, const Status& status, const std::st
 
 void OnPrivilegedContactReply(const WeakClient& weak, const Status& status, const std::string& content,
                               const ClientImpl::PrivilegedContactCallback& callback) {
-  if (weak.expired()) return;
+  const auto self = weak.lock();
+  if (!self) return;  // the client went away while the messenger was answering
   auto resp = RespFromStatus<KVKSelectPrivilegedContactResp>(status);
   if (status.error_code == 0 && !ParseSelectPrivilegedContactReply(content, &resp)) {
     resp = RespFromStatus<KVKSelectPrivilegedContactResp>(StatusOf(kStatusBadContent));
@@ -52,7 +54,8 @@ void OnPrivilegedContactReply(const WeakClient& weak, const Status& status, cons
 
 void OnUserDialTicketReply(const WeakClient& weak, const Status& status, const std::string& content,
                            const ClientImpl::UserDialTicketCallback& callback) {
-  if (weak.expired()) return;
+  const auto self = weak.lock();
+  if (!self) return;  // the client went away while the messenger was answering
   auto resp = RespFromStatus<KVKSelectUserDialTicketResp>(status);
   if (status.error_code == 0 && !ParseSelectUserDialTicketReply(content, &resp)) {
     resp = RespFromStatus<KVKSelectUserDialTicketResp>(StatusOf(kStatusBadContent));

@@ -124,7 +124,8 @@ class KVLinkSdkImpl final : public KVLinkSdk {
   std::vector<std::unique_ptr<UserInfoViewsCallback>> user_info_views_in_flight_;
   // The link channel keeps our event handlers; they hold this object weakly,
   // so they reach it only while it lives, also when it could not unsubscribe
-  // them (channel absent). Non-owning (the instance is a static, or a test's
-  // own); released first thing in the destructor.
+  // them (channel absent). Non-owning, since a static has no shared owner to
+  // take weak references from (the instance is a static, or a test's own);
+  // released first thing in the destructor.
   std::shared_ptr<KVLinkSdkImpl> self_ = std::shared_ptr<KVLinkSdkImpl>(this, [](KVLinkSdkImpl*) {});
 };
