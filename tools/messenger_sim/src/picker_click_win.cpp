@@ -7,7 +7,7 @@
 // entries with --list ("[x]" marks the selected ones), selects exactly the
 // entries given (counted from 0), then clicks OK or Cancel and waits until
 // the window is gone. Exit status: 0 done, 1 no picker or it did not take
-// the input, 2 bad arguments.
+// the input, 2 bad arguments. -h, --help and /? print the usage.
 
 #include <windows.h>
 
@@ -24,7 +24,26 @@ namespace {
 constexpr DWORD kPollMilliseconds = 50;
 constexpr DWORD kCloseLimitMilliseconds = 10000;
 
+constexpr char kUsage[] =
+    R"(picker_click: does to the simulator's open picker window what a person would
+
+usage: picker_click [--wait SECONDS] [--list] [--select N,N,...|none] [--ok|--cancel]
+       picker_click -h | --help | /?
+
+  --wait SECONDS        wait up to SECONDS for a picker window (default 30)
+  --list                print the picker's title and entries; [x] marks the selected ones
+  --select N,N,...      select exactly these entries, counted from 0 (none: clear the selection)
+  --ok                  click OK: the host hears the entries selected
+  --cancel              click Cancel: the host hears 40010 "selection cancelled"
+
+The picker opens when a host asks for a selection of messenger_sim started with --interactive
+(or the scenario line "picker on"); it needs a display.
+
+exit status: 0 done, 1 no picker appeared or it did not take the input, 2 bad arguments
+)";
+
 struct Options {
+  bool help = false;
   long wait_seconds = 30;
   bool list = false;
   bool select = false;
@@ -47,7 +66,10 @@ bool ParseEntries(const std::string& text, std::vector<int>* entries) {
 bool ParseOptions(int argc, char** argv, Options* options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--wait" && i + 1 < argc) {
+    if (arg == "-h" || arg == "--help" || arg == "/?") {
+      options->help = true;
+      return true;
+    } else if (arg == "--wait" && i + 1 < argc) {
       options->wait_seconds = std::strtol(argv[++i], nullptr, 10);
     } else if (arg == "--list") {
       options->list = true;
@@ -105,8 +127,13 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
     std::fprintf(stderr,
-                 "usage: picker_click [--wait SECONDS] [--list] [--select N,N,...|none] [--ok|--cancel]\n");
+                 "usage: picker_click [--wait SECONDS] [--list] [--select N,N,...|none] [--ok|--cancel]\n"
+                 "       (--help says more)\n");
     return 2;
+  }
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
   HWND picker = WaitForPicker(options.wait_seconds);
   if (picker == nullptr) {
