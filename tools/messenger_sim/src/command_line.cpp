@@ -40,9 +40,19 @@ std::string Quote(const std::string& arg) {
   return quoted + "\"";
 }
 
+bool IsHelp(const std::string& arg) { return arg == "-h" || arg == "--help" || arg == "/?"; }
+
 }  // namespace
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error) {
+  // Asking for help wins over everything else on the line, mistakes included.
+  for (const auto& arg : args) {
+    if (IsHelp(arg)) {
+      *out = CommandLine();
+      out->command = Command::kHelp;
+      return true;
+    }
+  }
   CommandLine line;
   bool run_options = false;  // any option of a run given
   bool command_given = false;
@@ -61,12 +71,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
       return true;
     };
     std::string text;
-    if (arg == "-h" || arg == "--help" || arg == "/?") {
-      // Help wins over everything else on the line.
-      *out = CommandLine();
-      out->command = Command::kHelp;
-      return true;
-    } else if (arg == "--session-key-for") {
+    if (arg == "--session-key-for") {
       if (!set_command(Command::kSessionKeyFor)) return Fail(error, "one command at a time: " + arg);
       if (!value(&line.key_code) || line.key_code.empty()) return Fail(error, "--session-key-for needs a key code");
     } else if (arg == "--register-url-scheme") {
@@ -176,7 +181,7 @@ run options:
 The session key: the messenger hands the host a key code, and the host turns it into a session key
 with its own service. The simulator trusts a stand-in derivation of its own instead, which
 --session-key-for prints. It is a developer aid for this simulator only: a real host gets its
-session key from its own service, and the real messenger accepts no other.
+session key from its own service.
 
 Its own codes, in the envelope's error_code: 630002 session key not accepted, 40010 selection
 cancelled (picker), 40004 unknown command, 40000 content of a plain request is no JSON object.
