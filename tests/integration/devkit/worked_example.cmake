@@ -1,11 +1,12 @@
 # Every worked example of the key helper in DOCS (a list of files), written
-#   messenger_sim.exe --session-key-for KEY_CODE
+# as a prompt and the line printed:
+#   C:\kit> messenger_sim.exe --session-key-for KEY_CODE
 #   KEY
 # must be what the simulator prints for that key code.
 #   -DRUNNER=wine-run (empty natively) -DSIMULATOR=... -DDOCS=...
 foreach(doc ${DOCS})
   file(READ ${doc} text)
-  string(REGEX MATCHALL "messenger_sim(\\.exe)? --session-key-for [^ \n]+\n[^\n]*" examples "${text}")
+  string(REGEX MATCHALL "> messenger_sim\\.exe --session-key-for [^ \n]+\n[^\n]*" examples "${text}")
   if(examples STREQUAL "")
     message(FATAL_ERROR "${doc} has no worked example of --session-key-for")
   endif()
