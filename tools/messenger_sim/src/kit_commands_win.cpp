@@ -82,8 +82,9 @@ bool WaitUntilGone(HWND window, HANDLE process) {
 }  // namespace
 
 void UseParentConsoleIfNone() {
+  // A file, pipe or console handed down is kept (Wine hands down its own).
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (out != nullptr && out != INVALID_HANDLE_VALUE) return;
+  if (out != nullptr && out != INVALID_HANDLE_VALUE && GetFileType(out) != FILE_TYPE_UNKNOWN) return;
   if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
   std::freopen("CONOUT$", "w", stdout);
   std::freopen("CONOUT$", "w", stderr);
