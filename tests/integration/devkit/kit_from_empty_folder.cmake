@@ -44,6 +44,10 @@ tool(2 "unknown argument: --bogus" ${sim} --bogus)
 tool(2 "needs a key code" ${sim} --session-key-for)
 tool(2 "one command at a time" ${sim} --quit-running --unregister-url-scheme)
 tool(2 "usage: picker_click" ${click} --bogus)
+tool(2 "usage: picker_click" ${click} --select 0,,2)
+tool(2 "usage: picker_click" ${click} --select 1,x)
+# Well-formed, but no picker is open: exit 1 at once.
+tool(1 "no picker window appeared within 0 s" ${click} --wait 0 --select 0,2 --ok)
 
 # The key helper: one line, the key alone.
 tool(0 "" ${sim} --session-key-for kc-any-code)

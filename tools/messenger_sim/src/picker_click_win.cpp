@@ -13,7 +13,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,12 +52,18 @@ struct Options {
 
 bool ParseEntries(const std::string& text, std::vector<int>* entries) {
   if (text == "none") return true;
-  std::istringstream stream(text);
-  for (std::string item; std::getline(stream, item, ',');) {
+  // Split by hand: string streams would pull the stream library into a
+  // program that ships standalone.
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     char* end = nullptr;
     const long value = std::strtol(item.c_str(), &end, 10);
     if (item.empty() || end == nullptr || *end != '\0' || value < 0) return false;
     entries->push_back(static_cast<int>(value));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
   }
   return !entries->empty();
 }
