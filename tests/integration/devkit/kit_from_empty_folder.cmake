@@ -67,28 +67,38 @@ tool(0 "registered HKCR" ${sim} --register-url-scheme)
 tool(0 "\"[A-Z]:[^\n\"]*\\\\kit\\\\messenger_sim\\.exe\" \"%1\"" reg query "HKCR\\kelvo\\shell\\open\\command")
 tool(0 "URL Protocol" reg query "HKCR\\kelvo" /v "URL Protocol")
 
-# Launched as a browser would: the shell opens a kelvo: URL. Output goes to
-# files, so that nothing the shell starts holds this script's pipes.
-execute_process(COMMAND ${RUNNER} start "kelvo://thirdapp?action=selectcontact"
-  INPUT_FILE /dev/null OUTPUT_FILE ${WORK_DIR}/start.out ERROR_FILE ${WORK_DIR}/start.err RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "start kelvo://... failed (${rc})")
-endif()
-# It comes up in its own time; --quit-running finds it once its window stands.
-set(quit_rc 3)
-foreach(attempt RANGE 40)
-  execute_process(COMMAND ${RUNNER} ${sim} --quit-running WORKING_DIRECTORY ${kit}
-    RESULT_VARIABLE quit_rc OUTPUT_VARIABLE quit_out ERROR_VARIABLE quit_err)
-  if(NOT quit_rc EQUAL 3)
-    break()
+# started_then_quit(WHAT ARGS...): `start ARGS` (the shell, not waiting),
+# then --quit-running finds the simulator and stops it. Output goes to files,
+# so that nothing the shell starts holds this script's pipes.
+function(started_then_quit what)
+  execute_process(COMMAND ${RUNNER} start ${ARGN} WORKING_DIRECTORY ${kit}
+    INPUT_FILE /dev/null OUTPUT_FILE ${WORK_DIR}/start.out ERROR_FILE ${WORK_DIR}/start.err RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${what}: start failed (${rc})")
   endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.25)
+  # It comes up in its own time; --quit-running finds it once its window stands.
+  foreach(attempt RANGE 40)
+    execute_process(COMMAND ${RUNNER} ${sim} --quit-running WORKING_DIRECTORY ${kit}
+      RESULT_VARIABLE quit_rc OUTPUT_VARIABLE quit_out ERROR_VARIABLE quit_err)
+    if(NOT quit_rc EQUAL 3)
+      break()
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.25)
+  endforeach()
+  if(NOT quit_rc EQUAL 0 OR NOT quit_out MATCHES "the running simulator \\(process [0-9]+\\) quit")
+    message(FATAL_ERROR "${what}: not found, or it did not quit (exit ${quit_rc}):\n${quit_out}\n${quit_err}")
+  endif()
+  message(STATUS "${what}: ${quit_out}")
+  tool(3 "no simulator is running" ${sim} --quit-running)
+endfunction()
+
+# Launched as a browser would: the shell opens a kelvo: URL.
+started_then_quit("launched through the scheme" "kelvo://thirdapp?action=selectcontact")
+# Started by hand with each window set: the IPC window hears "quit", the
+# main window alone WM_CLOSE.
+foreach(windows both ipc main)
+  started_then_quit("started with --windows ${windows}" messenger_sim.exe --windows ${windows} --lifetime 60)
 endforeach()
-if(NOT quit_rc EQUAL 0 OR NOT quit_out MATCHES "the running simulator \\(process [0-9]+\\) quit")
-  message(FATAL_ERROR "the launched simulator was not found or did not quit (exit ${quit_rc}):\n${quit_out}\n${quit_err}")
-endif()
-message(STATUS "launched through the scheme, then: ${quit_out}")
-tool(3 "no simulator is running" ${sim} --quit-running)
 
 tool(0 "HKCR.kelvo removed" ${sim} --unregister-url-scheme)
 tool(1 "" reg query "HKCR\\kelvo")
