@@ -100,5 +100,14 @@ foreach(windows both ipc main)
   started_then_quit("started with --windows ${windows}" messenger_sim.exe --windows ${windows} --lifetime 60)
 endforeach()
 
+# Run options registered with the scheme go into its command, the file made
+# absolute and the key not said back; a launch runs with them.
+file(WRITE ${WORK_DIR}/kit.scenario "# from the scheme's command\ncontact c-9 ou-zoe Zoe\n")
+tool(0 "--key \"<redacted:32 bytes>\"" ${sim} --register-url-scheme --scenario ../kit.scenario --lifetime 0
+  --key 0123456789abcdef0123456789abcdef)
+tool(0 "messenger_sim[.]exe\" --scenario [A-Z]:[^ ]*.empty_folder.kit[.]scenario --key 0123456789abcdef0123456789abcdef --lifetime 0 \"%1\""
+  reg query "HKCR\\kelvo\\shell\\open\\command")
+started_then_quit("launched with the registered options" "kelvo://thirdapp?action=selectcontact")
+
 tool(0 "HKCR.kelvo removed" ${sim} --unregister-url-scheme)
 tool(1 "" reg query "HKCR\\kelvo")

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 #include "messenger_sim/auth_service.h"
 #include "messenger_sim/control_client.h"
@@ -112,7 +113,9 @@ int RegisterUrlSchemeForThisExecutable(const RunOptions& options) {
     std::fprintf(stderr, "messenger_sim: cannot write HKCR\\kelvo (may this account write HKEY_CLASSES_ROOT?)\n");
     return kExitFailed;
   }
-  std::printf("registered HKCR\\kelvo: %s\n", command.c_str());
+  // Said back without the key in the clear.
+  if (!run.key.empty()) run.key = "<redacted:" + std::to_string(run.key.size()) + " bytes>";
+  std::printf("registered HKCR\\kelvo: %s\n", SchemeCommand(Narrow(ThisExecutable()), run).c_str());
   std::fflush(stdout);
   return kExitOk;
 }
