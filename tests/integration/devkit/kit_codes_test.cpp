@@ -34,7 +34,8 @@ struct Answer {
 };
 
 // code -> message of every table row in `path` whose code is one of `codes`.
-std::map<std::int64_t, std::string> DocumentedRows(const std::string& path, const std::map<std::int64_t, Answer>& codes) {
+std::map<std::int64_t, std::string> DocumentedRows(const std::string& path,
+                                                   const std::map<std::int64_t, Answer>& codes) {
   std::ifstream file(path);
   EXPECT_TRUE(file.good()) << path;
   std::map<std::int64_t, std::string> rows;

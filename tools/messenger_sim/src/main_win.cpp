@@ -67,7 +67,7 @@ int Run(const RunOptions& options) {
   const bool forever = options.lifetime_seconds == 0;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(options.lifetime_seconds);
   while (running && (forever || std::chrono::steady_clock::now() < end)) {
-    std::chrono::steady_clock::time_point wake = forever ? std::chrono::steady_clock::now() + std::chrono::seconds(1) : end;
+    auto wake = forever ? std::chrono::steady_clock::now() + std::chrono::seconds(1) : end;
     std::chrono::steady_clock::time_point due;
     if (simulator.NextDue(&due) && due < wake) wake = due;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, MillisecondsUntil(wake, 1000), QS_ALLINPUT);
