@@ -2,8 +2,11 @@
  * only, against messenger_sim.exe started through the "kelvo" URL scheme.
  * It prints each step with what came back and exits 0 only when every step
  * gave what it should. With --messenger-up the messenger is started first
- * and must not be launched again; otherwise the library launches it. Built by mingw gcc and, for the MSVC ABI, by clang
- * with lld-link. */
+ * and must not be launched again; otherwise the library launches it. With
+ * --key-helper the session key comes from the simulator's key helper
+ * (messenger_sim.exe --session-key-for) rather than from the stand-in of the
+ * host's service compiled in. Built by mingw gcc and, for the MSVC ABI, by
+ * clang with lld-link. */
 
 #include <stdio.h>
 #include <string.h>
@@ -11,11 +14,13 @@
 #include <kelvo_sdk/kelvo_c.h>
 
 #include "auth_stand_in.h"
+#include "key_helper.h"
 #include "messenger_process.h"
 
 #define LIMIT_MS 20000u
 
 static int g_failures = 0;
+static int g_key_helper = 0; /* --key-helper */
 
 static void report(const char* step, int ok, const char* detail) {
   printf("%-34s %s  %s\n", step, ok ? "ok    " : "FAILED", detail);
@@ -122,7 +127,7 @@ static void report_selection(const char* step, const selection_state* s, int wan
 }
 
 static void run_session(session_state* state, int messenger_up) {
-  char session_key[C_HOST_SESSION_KEY_SIZE];
+  char session_key[C_HOST_SESSION_KEY_SIZE] = "";
   char detail[256];
   int matches = -1;
   const int want_launches = messenger_up ? 0 : 1;
@@ -137,7 +142,14 @@ static void run_session(session_state* state, int messenger_up) {
          detail);
   report_status("user check", kelvo_client_check_user(state->client, "ou-alice", &matches), KELVO_OK);
   report("user check matches", matches == 1, matches == 1 ? "ou-alice is the configured user" : "mismatch");
-  c_host_session_key_for(state->key_code, session_key); /* the host's own service */
+  if (g_key_helper) {
+    /* The simulator says which key it accepts; a real host asks its own service. */
+    report("session key from the key helper",
+           c_host_session_key_from_simulator(state->key_code, session_key, sizeof(session_key)),
+           "messenger_sim.exe --session-key-for");
+  } else {
+    c_host_session_key_for(state->key_code, session_key); /* the host's own service */
+  }
   report_status("set session key", kelvo_client_set_session_key(state->client, session_key), KELVO_OK);
 }
 
@@ -195,7 +207,18 @@ int main(int argc, char** argv) {
   session_state state;
   closing_state closing;
   kelvo_handlers handlers;
-  const int messenger_up = argc > 1 && strcmp(argv[1], "--messenger-up") == 0;
+  int messenger_up = 0;
+  int i;
+  for (i = 1; i < argc; ++i) {
+    if (strcmp(argv[i], "--messenger-up") == 0) {
+      messenger_up = 1;
+    } else if (strcmp(argv[i], "--key-helper") == 0) {
+      g_key_helper = 1;
+    } else {
+      printf("usage: c_host [--messenger-up] [--key-helper]\n");
+      return 2;
+    }
+  }
   memset(&state, 0, sizeof(state));
   memset(&handlers, 0, sizeof(handlers));
   memset(&closing, 0, sizeof(closing));

@@ -14,8 +14,7 @@ static int set_string(const wchar_t* subkey, const wchar_t* name, const wchar_t*
   return result == ERROR_SUCCESS;
 }
 
-/* "<folder of this executable>messenger_sim.exe"; 0 when it does not fit. */
-static int simulator_path(wchar_t* out, int size) {
+int c_host_simulator_path(wchar_t* out, int size) {
   DWORD length = GetModuleFileNameW(NULL, out, MAX_PATH);
   wchar_t* slash;
   if (length == 0 || length >= MAX_PATH) return 0;
@@ -30,7 +29,7 @@ static int simulator_path(wchar_t* out, int size) {
 int c_host_register_messenger(void) {
   wchar_t path[MAX_PATH];
   wchar_t command[MAX_PATH + 64];
-  if (!simulator_path(path, MAX_PATH)) return 0;
+  if (!c_host_simulator_path(path, MAX_PATH)) return 0;
   wsprintfW(command, L"\"%s\" --lifetime 120 \"%%1\"", path);
   return set_string(L"kelvo", NULL, L"URL:kelvo") && set_string(L"kelvo", L"URL Protocol", L"") &&
          set_string(L"kelvo\\shell\\open\\command", NULL, command);
@@ -79,7 +78,7 @@ int c_host_start_messenger(void) {
   wchar_t command[MAX_PATH + 32];
   STARTUPINFOW startup;
   PROCESS_INFORMATION process;
-  if (!simulator_path(path, MAX_PATH)) return 0;
+  if (!c_host_simulator_path(path, MAX_PATH)) return 0;
   wsprintfW(command, L"\"%s\" --lifetime 120", path);
   ZeroMemory(&startup, sizeof(startup));
   startup.cb = sizeof(startup);

@@ -5,6 +5,12 @@
  * handler of the "kelvo" URL scheme, as the messenger's installer would, so
  * that the library starts it; at the end the host asks it to quit. */
 
+#include <wchar.h>
+
+/* "<folder of this executable>messenger_sim.exe"; 0 when it does not fit in
+ * `size` characters. */
+int c_host_simulator_path(wchar_t* out, int size);
+
 /* 1 when HKCR\kelvo opens messenger_sim.exe from this executable's folder. */
 int c_host_register_messenger(void);
 void c_host_unregister_messenger(void);
