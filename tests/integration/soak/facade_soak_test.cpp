@@ -1,7 +1,9 @@
 // A long run through the facade against messenger_sim.exe, a process of its
 // own, killed with TerminateProcess and started again by the library at
 // random about every 200 operations (with one request left pending at each
-// kill). Every operation must be answered exactly once, and the process's
+// kill), and made to announce itself again at random (a restart, a second
+// instance, a duplicate broadcast: each must run nothing again). Every
+// operation must be answered exactly once, and the process's
 // handle count and private bytes must stay flat from the first measure to
 // the last. Operations: 1,000 by default; KELVO_SOAK_OPERATIONS=10000 for the
 // full run.
@@ -82,13 +84,18 @@ TEST(FacadeSoak, EveryOperationAnsweredOnceAcrossKillsWithFlatHandlesAndMemory) 
   std::mt19937 random(20261213);
   std::uniform_int_distribution<std::size_t> gap(150, 250);
   std::size_t next_kill = gap(random);
-  std::size_t kills = 0, gone = 0, wrong = 0;
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::size_t kills = 0, gone = 0, wrong = 0, announcements = 0;
   const std::size_t warm_up = operations >= 5000 ? 1000 : operations / 5;
   Footprint first, last;
 
   for (std::size_t i = 0; i < operations; ++i) {
     if (i == warm_up) first = Measure();
     const bool kill_now = i == next_kill;
+    if (!kill_now && percent(random) < 3 && messenger.IsRunning()) {
+      ASSERT_TRUE(messenger.Apply("announce-now")) << "at " << i;
+      ++announcements;
+    }
     // Left unanswered, then the messenger dies under it.
     if (kill_now) ASSERT_TRUE(messenger.Apply("next 1 no-answer")) << "at " << i;
     auto record = [&calls, &codes, i](std::int64_t code) {
@@ -135,8 +142,10 @@ TEST(FacadeSoak, EveryOperationAnsweredOnceAcrossKillsWithFlatHandlesAndMemory) 
   const long long slot_growth = static_cast<long long>(last.handle_slot) - static_cast<long long>(first.handle_slot);
   const long long private_growth =
       static_cast<long long>(last.private_bytes) - static_cast<long long>(first.private_bytes);
-  std::printf("[soak] operations=%zu answered=%zu doubled=%zu pending=%zu wrong=%zu kills=%zu gone=%zu launches=%d\n",
-              operations, answered, doubled, operations - answered, wrong, kills, gone, host.launches);
+  std::printf(
+      "[soak] operations=%zu answered=%zu doubled=%zu pending=%zu wrong=%zu kills=%zu gone=%zu launches=%d "
+      "extra-announcements=%zu\n",
+      operations, answered, doubled, operations - answered, wrong, kills, gone, host.launches, announcements);
   std::printf(
       "[soak] after %zu: handles=%lu handle-slot=%lu private=%zu; at the end: handles=%lu handle-slot=%lu "
       "private=%zu (growth %lld handles, %lld slots, %lld bytes)\n",
