@@ -132,15 +132,17 @@ def _string_array(values):
 
 class Client:
     """A messenger client on the calling thread, which must pump its window
-    messages (the blocking methods and pump_until do). A context manager:
+    messages (the blocking methods and pump_until do). on_key_code, when
+    given, receives every key code (key_code() returns it too), and may set
+    the session key inside. A context manager:
     leaving the block closes the client, and every pending callback is then
     called with Result.CANCELLED."""
 
     def __init__(self, app_id: str, open_user_id: str, timestamp: int, nonce: str, signature: str,
-                 on_key_code: Callable[[KeyCodeEvent], None], state: str = "",
+                 on_key_code: Optional[Callable[[KeyCodeEvent], None]] = None, state: str = "",
                  on_messenger_launched: Optional[Callable[[], None]] = None, launch_timeout_ms: int = 0,
                  library: Optional[str] = None):
-        if not callable(on_key_code):
+        if on_key_code is not None and not callable(on_key_code):
             raise TypeError("on_key_code must be callable")
         self._lib = _native.load(library)
         _log.wire(self._lib)
@@ -180,7 +182,8 @@ class Client:
 
     def _key_code(self, event):
         self._key_codes.append(event)
-        _run_guarded("key_code", self._on_key_code, event)
+        if self._on_key_code is not None:
+            _run_guarded("key_code", self._on_key_code, event)
 
     # ---- the session ----
     def request_key_code(self):
