@@ -385,7 +385,7 @@ namespace Kelvo
         {
             try
             {
-                var e = (Native.kelvo_key_code_event)Marshal.PtrToStructure(eventPtr, typeof(Native.kelvo_key_code_event));
+                var e = Native.Read<Native.kelvo_key_code_event>(eventPtr);
                 var ev = new KeyCodeEvent(e.error_code, Native.Utf8(e.error_message), Native.Utf8(e.key_code),
                                           e.expire_time);
                 if (onKeyCode != null) onKeyCode(ev);
@@ -413,7 +413,7 @@ namespace Kelvo
         {
             try
             {
-                var r = (Native.kelvo_contacts_result)Marshal.PtrToStructure(resultPtr, typeof(Native.kelvo_contacts_result));
+                var r = Native.Read<Native.kelvo_contacts_result>(resultPtr);
                 Complete(user, new ContactsResult(r.error_code, Native.Utf8(r.error_message),
                                                   Native.Utf8Array(r.contact_ids, r.contact_count)));
             }
@@ -427,8 +427,7 @@ namespace Kelvo
         {
             try
             {
-                var r = (Native.kelvo_privileged_contacts_result)Marshal.PtrToStructure(
-                    resultPtr, typeof(Native.kelvo_privileged_contacts_result));
+                var r = Native.Read<Native.kelvo_privileged_contacts_result>(resultPtr);
                 Complete(user, new PrivilegedContactsResult(r.error_code, Native.Utf8(r.error_message),
                     Native.Utf8Array(r.open_user_ids, r.open_user_id_count), Native.Utf8(r.selected_ticket),
                     r.expires_in, r.selected_user_count));
@@ -443,8 +442,7 @@ namespace Kelvo
         {
             try
             {
-                var r = (Native.kelvo_dial_ticket_result)Marshal.PtrToStructure(
-                    resultPtr, typeof(Native.kelvo_dial_ticket_result));
+                var r = Native.Read<Native.kelvo_dial_ticket_result>(resultPtr);
                 Complete(user, new DialTicketResult(r.error_code, Native.Utf8(r.error_message),
                     Native.Utf8Array(r.open_user_ids, r.open_user_id_count), Native.Utf8(r.selected_ticket),
                     r.expires_in));
@@ -672,6 +670,11 @@ namespace Kelvo
 
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         internal static extern void kelvo_set_log_handler(int minLevel, LogFn handler, IntPtr user);
+
+        internal static T Read<T>(IntPtr record)
+        {
+            return (T)Marshal.PtrToStructure(record, typeof(T));
+        }
 
         internal static string Utf8(IntPtr text)
         {

@@ -6,7 +6,6 @@
 
 using System;
 using System.Collections.Generic;
-using System.Linq;
 using System.Runtime.InteropServices;
 using System.Threading;
 using System.Threading.Tasks;
@@ -229,8 +228,8 @@ namespace Kelvo.Tests
         {
             OpenSession();
             SimPeer.Apply("ticket tk-\u00e9t\u00e9-\u4f1a\u8bae");
-            Check.Equal("tk-\u00e9t\u00e9-\u4f1a\u8bae", Wait(client.SelectUserDialTicketAsync("m-\u00fc")).SelectedTicket,
-                        "ticket");
+            DialTicketResult d = Wait(client.SelectUserDialTicketAsync("m-\u00fc"));
+            Check.Equal("tk-\u00e9t\u00e9-\u4f1a\u8bae", d.SelectedTicket, "ticket");
         }
 
         private static void EveryStatusAndOwnCodeCarriesTheLibrarysText()
@@ -339,26 +338,23 @@ namespace Kelvo.Tests
 
         private static int Main()
         {
-            var cases = new Dictionary<string, Action>
+            Action[] cases =
             {
-                { "TheLoadedLibrarySpeaksVersion2", TheLoadedLibrarySpeaksVersion2 },
-                { "KeyCodeIsTheMessengersAndTheUserCheckFollowsTheConfig",
-                  KeyCodeIsTheMessengersAndTheUserCheckFollowsTheConfig },
-                { "TheThreeSelections", TheThreeSelections },
-                { "WithoutASessionKeyTheTaskIsCompleteWhenTheCallReturns",
-                  WithoutASessionKeyTheTaskIsCompleteWhenTheCallReturns },
-                { "TheMessengersErrorReachesTheResultWithItsMessage", TheMessengersErrorReachesTheResultWithItsMessage },
-                { "APickThePersonCancelsAnswers40010", APickThePersonCancelsAnswers40010 },
-                { "AMessengerThatIsDownIsLaunchedAndTheKeyCodeFollows",
-                  AMessengerThatIsDownIsLaunchedAndTheKeyCodeFollows },
-                { "ALaunchThatFailsAnswersTheKeyCodeWith630005", ALaunchThatFailsAnswersTheKeyCodeWith630005 },
-                { "CloseWithASelectionPendingCancelsItOnce", CloseWithASelectionPendingCancelsItOnce },
-                { "CloseInsideACallbackCancelsTheOthersOnceItReturns", CloseInsideACallbackCancelsTheOthersOnceItReturns },
-                { "StringsTravelAsUtf8", StringsTravelAsUtf8 },
-                { "EveryStatusAndOwnCodeCarriesTheLibrarysText", EveryStatusAndOwnCodeCarriesTheLibrarysText },
-                { "EveryClientCallWithABadHandleGetsItsStatus", EveryClientCallWithABadHandleGetsItsStatus },
-                { "ACallFromAnotherThreadIsRefused", ACallFromAnotherThreadIsRefused },
-                { "ARecordSizeBelowVersion2IsRefused", ARecordSizeBelowVersion2IsRefused },
+                TheLoadedLibrarySpeaksVersion2,
+                KeyCodeIsTheMessengersAndTheUserCheckFollowsTheConfig,
+                TheThreeSelections,
+                WithoutASessionKeyTheTaskIsCompleteWhenTheCallReturns,
+                TheMessengersErrorReachesTheResultWithItsMessage,
+                APickThePersonCancelsAnswers40010,
+                AMessengerThatIsDownIsLaunchedAndTheKeyCodeFollows,
+                ALaunchThatFailsAnswersTheKeyCodeWith630005,
+                CloseWithASelectionPendingCancelsItOnce,
+                CloseInsideACallbackCancelsTheOthersOnceItReturns,
+                StringsTravelAsUtf8,
+                EveryStatusAndOwnCodeCarriesTheLibrarysText,
+                EveryClientCallWithABadHandleGetsItsStatus,
+                ACallFromAnotherThreadIsRefused,
+                ARecordSizeBelowVersion2IsRefused,
             };
             int failures = 0;
             foreach (var test in cases)
@@ -372,23 +368,23 @@ namespace Kelvo.Tests
                     client = Open();
                     try
                     {
-                        test.Value();
+                        test();
                     }
                     finally
                     {
                         client.Dispose();
                     }
-                    Console.WriteLine("ok    " + test.Key);
+                    Console.WriteLine("ok    " + test.Method.Name);
                 }
                 catch (Exception error)
                 {
                     ++failures;
-                    Console.WriteLine("FAIL  " + test.Key + ": " + error.Message);
+                    Console.WriteLine("FAIL  " + test.Method.Name + ": " + error.Message);
                     Console.WriteLine(error.StackTrace);
                 }
             }
             SimPeer.Reset();
-            Console.WriteLine("{0} cases, {1} failed", cases.Count, failures);
+            Console.WriteLine("{0} cases, {1} failed", cases.Length, failures);
             return failures == 0 ? 0 : 1;
         }
     }

@@ -10,43 +10,45 @@ namespace Kelvo.Tests
     internal static class SimPeer
     {
         private const string Library = "kelvo_sim_peer";
+        private const CallingConvention Cdecl = CallingConvention.Cdecl;
 
-        [DllImport(Library, CallingConvention = CallingConvention.Cdecl, EntryPoint = "kelvo_sim_peer_reset")]
+        [DllImport(Library, CallingConvention = Cdecl, EntryPoint = "kelvo_sim_peer_reset")]
         public static extern void Reset();
 
-        [DllImport(Library, CallingConvention = CallingConvention.Cdecl, EntryPoint = "kelvo_sim_peer_start")]
+        [DllImport(Library, CallingConvention = Cdecl, EntryPoint = "kelvo_sim_peer_start")]
         private static extern int StartRaw();
 
-        [DllImport(Library, CallingConvention = CallingConvention.Cdecl, EntryPoint = "kelvo_sim_peer_stop")]
+        [DllImport(Library, CallingConvention = Cdecl, EntryPoint = "kelvo_sim_peer_stop")]
         public static extern void Stop();
 
-        [DllImport(Library, CallingConvention = CallingConvention.Cdecl, EntryPoint = "kelvo_sim_peer_running")]
+        [DllImport(Library, CallingConvention = Cdecl, EntryPoint = "kelvo_sim_peer_running")]
         private static extern int RunningRaw();
 
-        [DllImport(Library, CallingConvention = CallingConvention.Cdecl, EntryPoint = "kelvo_sim_peer_apply")]
+        [DllImport(Library, CallingConvention = Cdecl, EntryPoint = "kelvo_sim_peer_apply")]
         private static extern int ApplyRaw([MarshalAs(UnmanagedType.LPUTF8Str)] string line, byte[] reply, int size);
 
-        [DllImport(Library, CallingConvention = CallingConvention.Cdecl, EntryPoint = "kelvo_sim_peer_register_scheme")]
+        [DllImport(Library, CallingConvention = Cdecl, EntryPoint = "kelvo_sim_peer_register_scheme")]
         private static extern int RegisterSchemeRaw(int launch);
 
-        [DllImport(Library, CallingConvention = CallingConvention.Cdecl, EntryPoint = "kelvo_sim_peer_unregister_scheme")]
+        [DllImport(Library, CallingConvention = Cdecl, EntryPoint = "kelvo_sim_peer_unregister_scheme")]
         public static extern void UnregisterScheme();
 
-        [DllImport(Library, CallingConvention = CallingConvention.Cdecl, EntryPoint = "kelvo_sim_peer_cancel_next_picks")]
+        [DllImport(Library, CallingConvention = Cdecl, EntryPoint = "kelvo_sim_peer_cancel_next_picks")]
         public static extern void CancelNextPicks(int count);
 
-        [DllImport(Library, CallingConvention = CallingConvention.Cdecl, EntryPoint = "kelvo_sim_peer_window_count")]
+        [DllImport(Library, CallingConvention = Cdecl, EntryPoint = "kelvo_sim_peer_window_count")]
         public static extern int WindowCount();
 
-        [DllImport(Library, CallingConvention = CallingConvention.Cdecl, EntryPoint = "kelvo_sim_peer_key_code_for")]
+        [DllImport(Library, CallingConvention = Cdecl, EntryPoint = "kelvo_sim_peer_key_code_for")]
         private static extern int KeyCodeForRaw([MarshalAs(UnmanagedType.LPUTF8Str)] string appId,
-                                                [MarshalAs(UnmanagedType.LPUTF8Str)] string loginId, byte[] o, int size);
+                                                [MarshalAs(UnmanagedType.LPUTF8Str)] string loginId,
+                                                byte[] o, int size);
 
-        [DllImport(Library, CallingConvention = CallingConvention.Cdecl, EntryPoint = "kelvo_sim_peer_session_key_for")]
+        [DllImport(Library, CallingConvention = Cdecl, EntryPoint = "kelvo_sim_peer_session_key_for")]
         private static extern int SessionKeyForRaw([MarshalAs(UnmanagedType.LPUTF8Str)] string keyCode, byte[] o,
                                                    int size);
 
-        [DllImport(Library, CallingConvention = CallingConvention.Cdecl, EntryPoint = "kelvo_sim_peer_pump_for")]
+        [DllImport(Library, CallingConvention = Cdecl, EntryPoint = "kelvo_sim_peer_pump_for")]
         public static extern void PumpFor(int milliseconds);
 
         public static bool Start() { return StartRaw() == 1; }

@@ -10,7 +10,7 @@ import sys
 import threading
 import unittest
 
-sys.path.insert(0, os.environ.get("KELVO_PYTHON_PACKAGE_DIR", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "bindings", "python")))
+sys.path.insert(0, os.environ["KELVO_PYTHON_PACKAGE_DIR"])
 
 import kelvo  # noqa: E402
 from kelvo import _native  # noqa: E402

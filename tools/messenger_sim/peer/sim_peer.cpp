@@ -159,7 +159,8 @@ int kelvo_sim_peer_register_scheme(int launch) {
       [&] {
         Peer& peer = ThePeer();
         if (peer.launcher == nullptr) peer.launcher = std::make_unique<MessengerRunner>();
-        const auto target = launch != 0 ? messenger_sim::LaunchTarget::kMessenger : messenger_sim::LaunchTarget::kNothing;
+        using messenger_sim::LaunchTarget;
+        const LaunchTarget target = launch != 0 ? LaunchTarget::kMessenger : LaunchTarget::kNothing;
         return peer.launcher->RegisterScheme(target) ? 1 : 0;
       },
       0);
