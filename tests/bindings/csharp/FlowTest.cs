@@ -318,6 +318,30 @@ namespace Kelvo.Tests
             Check.Equal(Status.WrongThread, seen, "status");
         }
 
+        [DllImport("libdl.so.2")]
+        private static extern IntPtr dlopen(string file, int mode);
+
+        [DllImport("libdl.so.2")]
+        private static extern IntPtr dlsym(IntPtr handle, string name);
+
+        private static void TheLogHandlerIsBoundExactlyWhenTheLibraryHasIt()
+        {
+            const int RtldNow = 2;
+            IntPtr library = dlopen(Environment.GetEnvironmentVariable("KELVO_LIBRARY"), RtldNow);
+            Check.True(library != IntPtr.Zero, "the library opens by its path");
+            bool hasIt = dlsym(library, "kelvo_set_log_handler") != IntPtr.Zero;
+            var lines = new List<string>();
+            Check.Equal(hasIt, KelvoLog.SetHandler(0, (level, line) => lines.Add(line)), "bound");
+            Check.Equal(hasIt, KelvoLog.HasHandler, "held");
+            if (!hasIt) return;
+            OpenSession();
+            Wait(client.SelectContactsAsync());
+            Check.True(lines.Count > 0, "the flow logged");
+            string key = SimPeer.SessionKeyFor(SimPeer.KeyCodeFor("app-kv", "ou-alice"));
+            Check.True(!lines.Exists(line => line.Contains(key)), "the session key never appears in the clear");
+            KelvoLog.SetHandler(0, null);
+        }
+
         private static void ARecordSizeBelowVersion2IsRefused()
         {
             var config = new Native.kelvo_config
@@ -355,6 +379,7 @@ namespace Kelvo.Tests
                 EveryClientCallWithABadHandleGetsItsStatus,
                 ACallFromAnotherThreadIsRefused,
                 ARecordSizeBelowVersion2IsRefused,
+                TheLogHandlerIsBoundExactlyWhenTheLibraryHasIt,
             };
             int failures = 0;
             foreach (var test in cases)

@@ -13,7 +13,7 @@ import unittest
 sys.path.insert(0, os.environ["KELVO_PYTHON_PACKAGE_DIR"])
 
 import kelvo  # noqa: E402
-from kelvo import _native  # noqa: E402
+from kelvo import _log, _native  # noqa: E402
 from sim_peer import SimPeer  # noqa: E402
 
 PEER = SimPeer()
@@ -244,12 +244,7 @@ class StatusTest(Fixture):
                     self.assertEqual(kelvo.Status(call(handle)), expected)
         self.assertEqual(never, [], "a refused call never calls back")
 
-    def test_the_client_raises_the_status_of_a_refused_call(self):
-        for name, call in [
-            ("no session key", lambda: self.client.set_session_key(None)),
-        ]:
-            with self.subTest(name):
-                self.assertRaises(TypeError, call)
+    def test_a_call_from_another_thread_raises_wrong_thread(self):
         result = []
 
         def from_another_thread():
@@ -262,7 +257,15 @@ class StatusTest(Fixture):
         thread.start()
         thread.join()
         self.assertEqual(result, [kelvo.Status.WRONG_THREAD])
-        self.assertIn(kelvo.Status.WRONG_THREAD.text, str(kelvo.KelvoError(7, "x")))
+
+    def test_a_refused_call_raises_with_the_librarys_text(self):
+        self.client.close()
+        with self.assertRaises(kelvo.KelvoError) as refused:
+            self.client.set_session_key("k" * 32)
+        self.assertIs(refused.exception.status, kelvo.Status.CLOSED)
+        self.assertIn(kelvo.Status.CLOSED.text, str(refused.exception))
+        self.assertIn("kelvo_client_set_session_key", str(refused.exception))
+        self.assertRaises(TypeError, self.client.set_session_key, None)
 
     def test_a_record_size_below_version_2_is_refused(self):
         lib = kelvo.load()
@@ -272,6 +275,35 @@ class StatusTest(Fixture):
         self.assertEqual(lib.kelvo_client_open(ctypes.byref(config), ctypes.byref(handlers), ctypes.byref(handle)),
                          kelvo.Status.INVALID_ARGUMENT)
         self.assertEqual(handle.value, 0x1, "written only on success")
+
+
+class LogTest(unittest.TestCase):
+    def test_the_handler_is_bound_exactly_when_the_library_has_it(self):
+        lib = kelvo.load()
+        has_it = hasattr(ctypes.CDLL(lib.path), "kelvo_set_log_handler")
+        self.assertEqual(lib.kelvo_set_log_handler is not None, has_it)
+        self.assertEqual(_log.wire(lib), has_it)
+
+    def test_lines_reach_logging_at_their_level(self):
+        handed = {}
+
+        class WithHandler:
+            @staticmethod
+            def kelvo_set_log_handler(min_level, handler, user):
+                handed.update(min_level=min_level, handler=handler)
+
+        logger = logging.getLogger("kelvo")
+        with self.assertLogs(logger, logging.DEBUG) as logged:
+            self.assertTrue(_log.wire(WithHandler))
+            self.assertEqual(handed["min_level"], 0, "DEBUG is on, so every line is asked for")
+            # Through the C thunk, as the library calls it.
+            call = ctypes.cast(handed["handler"], _native.LogFn)
+            for level, line in [(0, b"debug line"), (1, b"info line"), (2, b"warning line"), (3, b"error line"),
+                                (9, b"beyond the last level"), (1, "caf\u00e9".encode())]:
+                call(None, level, line)
+        self.assertEqual(logged.output, [
+            "DEBUG:kelvo:debug line", "INFO:kelvo:info line", "WARNING:kelvo:warning line",
+            "ERROR:kelvo:error line", "ERROR:kelvo:beyond the last level", "INFO:kelvo:caf\u00e9"])
 
 
 if __name__ == "__main__":
