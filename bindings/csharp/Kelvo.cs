@@ -194,6 +194,11 @@ namespace Kelvo
         public KelvoClient(KelvoConfig config, Action<KeyCodeEvent> onKeyCode = null, Action onMessengerLaunched = null)
         {
             if (config == null) throw new ArgumentNullException("config");
+            if (ApiVersion.Major != Native.ApiMajor)
+            {
+                throw new NotSupportedException("kelvo_client speaks C API " + ApiVersion + "; this binding needs "
+                                                + Native.ApiMajor + ".x");
+            }
             this.onKeyCode = onKeyCode;
             this.onMessengerLaunched = onMessengerLaunched;
             keyCodeFn = OnKeyCode;
@@ -227,6 +232,16 @@ namespace Kelvo
             {
                 lock (open) open.Remove(token);
                 throw new KelvoException(status, "kelvo_client_open");
+            }
+        }
+
+        /// <summary>The C API version of the library loaded (major.minor).</summary>
+        public static Version ApiVersion
+        {
+            get
+            {
+                int version = Native.kelvo_api_version();
+                return new Version(version >> 16, version & 0xffff);
             }
         }
 
@@ -318,7 +333,9 @@ namespace Kelvo
             if (status == Status.WrongThread) throw new KelvoException(status, "kelvo_client_close");
             // A close deferred inside a callback still calls back into this
             // client; it is kept reachable until every selection was answered.
-            if (pending.Count == 0)
+            bool answered;
+            lock (pending) answered = pending.Count == 0;
+            if (answered)
             {
                 lock (open) open.Remove(token);
             }
@@ -357,11 +374,13 @@ namespace Kelvo
         {
             var done = new TaskCompletionSource<T>();
             long key = Interlocked.Increment(ref lastToken);
-            pending[key] = done;  // before the call: the answer can come inside it
+            // Before the call: the answer can come inside it. Locked, because a
+            // call from another thread (refused) still passes through here.
+            lock (pending) pending[key] = done;
             Status status = start(new IntPtr(key));
             if (status != Status.Ok)
             {
-                pending.Remove(key);
+                lock (pending) pending.Remove(key);
                 throw new KelvoException(status, call);
             }
             return done.Task;
@@ -370,10 +389,15 @@ namespace Kelvo
         private void Complete<T>(IntPtr user, T result)
         {
             object entry;
-            long key = user.ToInt64();
-            if (!pending.TryGetValue(key, out entry)) return;
-            pending.Remove(key);  // exactly once
-            if (closing && pending.Count == 0)
+            bool last;
+            lock (pending)
+            {
+                long key = user.ToInt64();
+                if (!pending.TryGetValue(key, out entry)) return;
+                pending.Remove(key);  // exactly once
+                last = pending.Count == 0;
+            }
+            if (closing && last)
             {
                 lock (open) open.Remove(token);
             }
@@ -524,6 +548,7 @@ namespace Kelvo
     internal static class Native
     {
         private const string Library = "kelvo_client";
+        internal const int ApiMajor = 2;
 
         static Native()
         {

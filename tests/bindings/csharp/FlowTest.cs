@@ -84,7 +84,8 @@ namespace Kelvo.Tests
 
         private static void TheLoadedLibrarySpeaksVersion2()
         {
-            Check.Equal(2, Native.kelvo_api_version() >> 16, "major version");
+            Check.Equal(2, KelvoClient.ApiVersion.Major, "major version");
+            Check.Equal(Native.kelvo_api_version() & 0xffff, KelvoClient.ApiVersion.Minor, "minor version");
         }
 
         private static void KeyCodeIsTheMessengersAndTheUserCheckFollowsTheConfig()
