@@ -74,7 +74,15 @@ def _run_guarded(what, function, *args):
         logger.exception("kelvo: the %s callback raised", what)
 
 
-@_native.KeyCodeFn
+def _thunk(kind):
+    """A process-wide C callback of type `kind` around a body that reads the
+    library's record; the body's own failures stay on this side too."""
+    def make(body):
+        return kind(lambda *args: _run_guarded(body.__name__, body, *args))
+    return make
+
+
+@_thunk(_native.KeyCodeFn)
 def _on_key_code(user, event):
     client = _clients.get(user)
     if client is not None:
@@ -83,27 +91,27 @@ def _on_key_code(user, event):
                                       e.expire_time))
 
 
-@_native.LaunchedFn
+@_thunk(_native.LaunchedFn)
 def _on_launched(user):
     client = _clients.get(user)
     if client is not None and client._on_messenger_launched is not None:
-        _run_guarded("messenger_launched", client._on_messenger_launched)
+        client._on_messenger_launched()
 
 
 def _deliver(user, result):
     entry = _pending.pop(user, None)  # exactly once: the entry goes as it is answered
     if entry is not None:
-        _run_guarded("selection", entry, result)
+        entry(result)
 
 
-@_native.ContactsFn
+@_thunk(_native.ContactsFn)
 def _on_contacts(user, raw):
     r = raw.contents
     _deliver(user, ContactsResult(r.error_code, _native.text(r.error_message),
                                   _native.strings(r.contact_ids, r.contact_count)))
 
 
-@_native.PrivilegedContactsFn
+@_thunk(_native.PrivilegedContactsFn)
 def _on_privileged(user, raw):
     r = raw.contents
     _deliver(user, PrivilegedContactsResult(
@@ -111,7 +119,7 @@ def _on_privileged(user, raw):
         _native.text(r.selected_ticket), r.expires_in, r.selected_user_count))
 
 
-@_native.DialTicketFn
+@_thunk(_native.DialTicketFn)
 def _on_dial_ticket(user, raw):
     r = raw.contents
     _deliver(user, DialTicketResult(r.error_code, _native.text(r.error_message),
@@ -132,11 +140,13 @@ def _string_array(values):
 
 class Client:
     """A messenger client on the calling thread, which must pump its window
-    messages (the blocking methods and pump_until do). on_key_code, when
-    given, receives every key code (key_code() returns it too), and may set
-    the session key inside. A context manager:
-    leaving the block closes the client, and every pending callback is then
-    called with Result.CANCELLED."""
+    messages (the blocking methods and pump_until do).
+
+    on_key_code, when given, receives every key code (key_code() returns it
+    too) and may set the session key inside. A context manager: leaving the
+    block closes the client, and every pending callback is then called with
+    Result.CANCELLED. A client never closed stays open (and referenced) for
+    the life of the process."""
 
     def __init__(self, app_id: str, open_user_id: str, timestamp: int, nonce: str, signature: str,
                  on_key_code: Optional[Callable[[KeyCodeEvent], None]] = None, state: str = "",
@@ -183,7 +193,7 @@ class Client:
     def _key_code(self, event):
         self._key_codes.append(event)
         if self._on_key_code is not None:
-            _run_guarded("key_code", self._on_key_code, event)
+            self._on_key_code(event)
 
     # ---- the session ----
     def request_key_code(self):
