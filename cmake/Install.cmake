@@ -74,3 +74,6 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/kelvo_sdkConfigVersion.cmak
   COMPATIBILITY SameMinorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/kelvo_sdkConfig.cmake ${CMAKE_BINARY_DIR}/kelvo_sdkConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/kelvo_sdk)
+
+# The bindings for C# and Python, each with its ten-line example.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/bindings/ DESTINATION bindings PATTERN __pycache__ EXCLUDE)
