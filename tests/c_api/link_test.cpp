@@ -76,7 +76,7 @@ TEST_F(CLinkTest, GetDocCodeHandsTheFourPartsBack) {
 TEST_F(CLinkTest, WithoutATicketUserInfoViewsAnswersFiveAtOnceAndNeverReachesTheSdk) {
   ASSERT_EQ(kelvo_link_get_user_info_views(1, 1234567890123ULL, 2, 5, 6, &OnViews, &log), KELVO_OK);
   ASSERT_EQ(log.views.size(), 1u);
-  EXPECT_EQ(log.views[0], (std::pair<std::int64_t, std::string>{5, ""}));
+  EXPECT_EQ(log.views[0], (std::pair<std::int64_t, std::string>{5, "no ticket stored"}));
   EXPECT_EQ(kvlink_standin::UserInfoViewsRequestCount(), 0u);
 }
 

@@ -114,7 +114,9 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_link_get_user_info_views(std::uint32_t
         [callback, user](std::int64_t code) { callback(user, code, kelvo_result_text(code), 0, 0); });
     auto* owned = new KVLinkSdk::UserInfoViewsCallback(
         [final_call, callback, user](int code, const char* message, KVLinkViewValue v3, KVLinkViewValue v4) {
-          final_call->Run([&] { callback(user, code, message != nullptr ? message : "", AsHandle(v3), AsHandle(v4)); });
+          // The bridge's own "no ticket" comes without words; the SDK's codes bring theirs.
+          const char* text = message != nullptr && *message != '\0' ? message : kelvo_result_text(code);
+          final_call->Run([&] { callback(user, code, text, AsHandle(v3), AsHandle(v4)); });
         });
     final_call.reset();
     GetKVLinkSdkInstance()->GetUserInfoViews(p1, meeting_id, sence, p5, p6, owned);

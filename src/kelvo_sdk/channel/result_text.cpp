@@ -8,6 +8,9 @@ const char* ResultText(std::int64_t code) {
   switch (code) {
     case kStatusOk: return "success";
     case kStatusPeerIpcMissing: return "the messenger is up without its IPC window (or, for a session, no key within 3 s)";
+    case 5: return "no ticket stored";
+    case 100: return "the link SDK failed to start or reported a global error";
+    case 48004: return "the library has just launched the messenger";
     case kStatusBadContent: return "no session key set, or an answer that is missing, undecryptable or unreadable";
     case 630004: return "no open user id configured";
     case kStatusLaunchFailed: return "the messenger is not running and could not be started";
