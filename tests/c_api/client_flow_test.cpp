@@ -125,6 +125,25 @@ TEST_F(CClientFlowTest, MessengerErrorsReachTheResultWithTheirMessage) {
   EXPECT_EQ(dial.ticket, "");
 }
 
+TEST_F(CClientFlowTest, EveryResultCarriesTheExchangesCodeAsItCameAllSixtyFourBits) {
+  OpenSession();
+  // 2^32 would be 0 in 32 bits, and 2^32 + 7 would be 7.
+  for (const std::int64_t code : {std::int64_t{4294967296}, std::int64_t{4294967303}, std::int64_t{-5}}) {
+    SCOPED_TRACE(code);
+    SelectionReport contacts, privileged, dial;
+    const kelvo_privileged_contacts_request request = PrivilegedRequest(0, nullptr, 0, nullptr, 0);
+    sim.script().SetForNext(3, {messenger_sim::Action::kEnvelopeError, code, "wide"});
+    ASSERT_EQ(kelvo_client_select_contacts(client, &RecordContacts, &contacts), KELVO_OK);
+    ASSERT_EQ(kelvo_client_select_privileged_contacts(client, &request, &RecordPrivileged, &privileged), KELVO_OK);
+    ASSERT_EQ(kelvo_client_select_user_dial_ticket(client, "m-1", &RecordDialTicket, &dial), KELVO_OK);
+    ASSERT_TRUE(PumpUntil([&] { return contacts.calls + privileged.calls + dial.calls == 3; }));
+    for (const SelectionReport* report : {&contacts, &privileged, &dial}) {
+      EXPECT_EQ(report->error_code, code);
+      EXPECT_EQ(report->error_message, "wide");
+    }
+  }
+}
+
 TEST_F(CClientFlowTest, TheSessionKeyCanBeSetFromInsideTheKeyCodeHandler) {
   log.on_key_code = [&] {
     const std::string key = messenger_sim::AuthService::SessionKeyFor(log.key_codes.back().key_code);

@@ -194,13 +194,17 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_client_select_privileged_contacts(
     const auto final_call = MakeFinalCall(callback, user, &DroppedPrivileged);
     CClient::ActiveScope active(*client);
     client->client().SelectPrivilegedContact(
-        selection, [weak, final_call, callback, user](kvapi::KVKSelectPrivilegedContactResp& reply) {
+        selection, [weak, final_call, callback, user](const kvapi::Status& exchange,
+                                                      kvapi::KVKSelectPrivilegedContactResp& reply) {
           const std::vector<const char*> ids = Views(reply.open_user_id_list);
-          const kelvo_privileged_contacts_result result{
-              reply.error_code,          MessageFor(reply.error_code, reply.error_message),
-              static_cast<std::int32_t>(ids.size()),
-              ids.data(),                reply.selected_ticket.c_str(), reply.expires_in,
-              reply.selected_user_count};
+          // The code as the exchange had it, not the record's 32-bit copy.
+          const kelvo_privileged_contacts_result result{exchange.error_code,
+                                                        MessageFor(exchange.error_code, reply.error_message),
+                                                        static_cast<std::int32_t>(ids.size()),
+                                                        ids.data(),
+                                                        reply.selected_ticket.c_str(),
+                                                        reply.expires_in,
+                                                        reply.selected_user_count};
           DeliverResult(weak, final_call, callback, user, result);
         });
     return KELVO_OK;
@@ -220,10 +224,11 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_client_select_user_dial_ticket(kelvo_c
     const auto final_call = MakeFinalCall(callback, user, &DroppedDialTicket);
     CClient::ActiveScope active(*client);
     client->client().SelectUserDialTicket(
-        selection, [weak, final_call, callback, user](kvapi::KVKSelectUserDialTicketResp& reply) {
+        selection,
+        [weak, final_call, callback, user](const kvapi::Status& exchange, kvapi::KVKSelectUserDialTicketResp& reply) {
           const std::vector<const char*> ids = Views(reply.login_open_userid);
-          const kelvo_dial_ticket_result result{reply.error_code,
-                                                MessageFor(reply.error_code, reply.error_message),
+          const kelvo_dial_ticket_result result{exchange.error_code,
+                                                MessageFor(exchange.error_code, reply.error_message),
                                                 static_cast<std::int32_t>(ids.size()),
                                                 ids.data(),
                                                 reply.selected_ticket.c_str(),

@@ -45,22 +45,26 @@ void OnPrivilegedContactReply(const WeakClient& weak, const Status& status, cons
                               const ClientImpl::PrivilegedContactCallback& callback) {
   const auto self = weak.lock();
   if (!self) return;  // the client went away while the messenger was answering
+  Status reported = status;
   auto resp = RespFromStatus<KVKSelectPrivilegedContactResp>(status);
   if (status.error_code == 0 && !ParseSelectPrivilegedContactReply(content, &resp)) {
-    resp = RespFromStatus<KVKSelectPrivilegedContactResp>(StatusOf(kStatusBadContent));
+    reported = StatusOf(kStatusBadContent);
+    resp = RespFromStatus<KVKSelectPrivilegedContactResp>(reported);
   }
-  if (callback) kelvo::GuardedCall([&] { callback(resp); });
+  if (callback) kelvo::GuardedCall([&] { callback(reported, resp); });
 }
 
 void OnUserDialTicketReply(const WeakClient& weak, const Status& status, const std::string& content,
                            const ClientImpl::UserDialTicketCallback& callback) {
   const auto self = weak.lock();
   if (!self) return;  // the client went away while the messenger was answering
+  Status reported = status;
   auto resp = RespFromStatus<KVKSelectUserDialTicketResp>(status);
   if (status.error_code == 0 && !ParseSelectUserDialTicketReply(content, &resp)) {
-    resp = RespFromStatus<KVKSelectUserDialTicketResp>(StatusOf(kStatusBadContent));
+    reported = StatusOf(kStatusBadContent);
+    resp = RespFromStatus<KVKSelectUserDialTicketResp>(reported);
   }
-  if (callback) kelvo::GuardedCall([&] { callback(resp); });
+  if (callback) kelvo::GuardedCall([&] { callback(reported, resp); });
 }
 
 }  // namespace
@@ -214,8 +218,9 @@ void ClientImpl::SelectContact(const Config& input, const ContactsCallback& call
 void ClientImpl::SelectPrivilegedContact(const KVKSelectPrivilegedContactReq& input,
                                          const PrivilegedContactCallback& callback) {
   if (!ipc->HasSessionKey()) {
-    auto resp = RespFromStatus<KVKSelectPrivilegedContactResp>(NoSessionKeyStatus());
-    if (callback) kelvo::GuardedCall([&] { callback(resp); });
+    const Status status = NoSessionKeyStatus();
+    auto resp = RespFromStatus<KVKSelectPrivilegedContactResp>(status);
+    if (callback) kelvo::GuardedCall([&] { callback(status, resp); });
     return;
   }
   SendOrLaunch(
@@ -229,8 +234,9 @@ void ClientImpl::SelectPrivilegedContact(const KVKSelectPrivilegedContactReq& in
 void ClientImpl::SelectUserDialTicket(const KVKSelectUserDialTicketReq& input,
                                       const UserDialTicketCallback& callback) {
   if (!ipc->HasSessionKey()) {
-    auto resp = RespFromStatus<KVKSelectUserDialTicketResp>(NoSessionKeyStatus());
-    if (callback) kelvo::GuardedCall([&] { callback(resp); });
+    const Status status = NoSessionKeyStatus();
+    auto resp = RespFromStatus<KVKSelectUserDialTicketResp>(status);
+    if (callback) kelvo::GuardedCall([&] { callback(status, resp); });
     return;
   }
   SendOrLaunch(

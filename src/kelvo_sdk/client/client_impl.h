@@ -25,8 +25,10 @@ namespace kvapi {
 class ClientImpl : public ClientIpc::Delegate, public std::enable_shared_from_this<ClientImpl> {
  public:
   using ContactsCallback = std::function<void(Status, const std::vector<ContactNode>&)>;
-  using PrivilegedContactCallback = std::function<void(KVKSelectPrivilegedContactResp&)>;
-  using UserDialTicketCallback = std::function<void(KVKSelectUserDialTicketResp&)>;
+  // The Resp records carry the code in 32 bits; the status beside them is
+  // the exchange's as it came, for a caller that passes the whole code on.
+  using PrivilegedContactCallback = std::function<void(const Status&, KVKSelectPrivilegedContactResp&)>;
+  using UserDialTicketCallback = std::function<void(const Status&, KVKSelectUserDialTicketResp&)>;
   using KeyCodeCompletion = std::function<void(Status, const std::string&)>;
   using UserCheck = std::function<bool(const std::string&)>;
 
