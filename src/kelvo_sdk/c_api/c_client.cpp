@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "kelvo_sdk/c_api/c_entry.h"
+#include "kelvo_sdk/support/guarded_call.h"
 
 namespace kelvo_c {
 
@@ -59,7 +59,7 @@ void CClient::FetchSession(const std::string& code, const kvapi::Status& status,
   const char* message = status.error_message.empty() && status.error_code != 0 ? kelvo_result_text(status.error_code)
                                                       : status.error_message.c_str();
   const kelvo_key_code_event event{status.error_code, message, code.c_str(), expire_time};
-  Deliver([&] { CallHost([&] { handlers_.key_code(handlers_.user, &event); }); });
+  Deliver([&] { kelvo::GuardedCall([&] { handlers_.key_code(handlers_.user, &event); }); });
 }
 
 void CClient::OnSessionKeyDidUpdate() {
@@ -68,7 +68,7 @@ void CClient::OnSessionKeyDidUpdate() {
 
 void CClient::OnKelvoLaunch() {
   if (handlers_.messenger_launched == nullptr) return;
-  Deliver([&] { CallHost([&] { handlers_.messenger_launched(handlers_.user); }); });
+  Deliver([&] { kelvo::GuardedCall([&] { handlers_.messenger_launched(handlers_.user); }); });
 }
 
 }  // namespace kelvo_c

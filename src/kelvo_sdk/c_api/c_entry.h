@@ -1,8 +1,8 @@
 #pragma once
 
-// The C face's two guards: every entry point runs its body through
-// GuardedEntry, and every call into the host goes through CallHost, so that
-// nothing thrown on either side crosses the boundary.
+// Every C entry point runs its body through GuardedEntry: nothing thrown
+// inside the library reaches a caller that cannot catch it. (Calls into the
+// host go through kelvo::GuardedCall, the library's one guard for those.)
 
 #include <new>
 
@@ -18,12 +18,6 @@ kelvo_status GuardedEntry(Body body) noexcept {
   } catch (...) {
     return KELVO_ERROR_INTERNAL;
   }
-}
-
-// A C++ host whose callback throws keeps its exception on its side.
-template <typename Call>
-void CallHost(Call&& call) noexcept {
-  kelvo::GuardedCall(std::forward<Call>(call));
 }
 
 }  // namespace kelvo_c
