@@ -8,6 +8,7 @@
 #include "messenger_sim/auth_service.h"
 #include "messenger_sim/control_client.h"
 #include "messenger_sim/url_scheme.h"
+#include "utf8_win.h"
 
 namespace messenger_sim {
 namespace {
@@ -15,26 +16,6 @@ namespace {
 constexpr DWORD kQuitLimitMilliseconds = 10000;
 constexpr wchar_t kMainWindowClass[] = L"KelvoWindow";
 constexpr wchar_t kMainWindowTitle[] = L"Kelvo";
-
-std::wstring Widen(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
-  return wide;
-}
-
-std::string Narrow(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-  if (length > 0) {
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &narrow[0], length, nullptr,
-                        nullptr);
-  }
-  return narrow;
-}
 
 std::wstring ThisExecutable() {
   wchar_t buffer[MAX_PATH * 2] = {};

@@ -11,6 +11,7 @@
 #include "messenger_sim/control_client.h"
 #include "messenger_sim/pump.h"
 #include "messenger_sim/url_scheme.h"
+#include "utf8_win.h"
 
 namespace messenger_sim {
 namespace {
@@ -18,14 +19,6 @@ namespace {
 constexpr auto kProcessLimit = std::chrono::seconds(20);
 constexpr wchar_t kMainWindowClass[] = L"KelvoWindow";
 constexpr wchar_t kMainWindowTitle[] = L"Kelvo";
-
-std::wstring Widen(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
-  return wide;
-}
 
 // The messenger runs with another current folder: hand it full paths.
 std::wstring FullPath(const std::string& path) {

@@ -17,8 +17,11 @@
 #include <vector>
 
 #include "messenger_sim/picker_driver.h"
+#include "utf8_win.h"
 
 namespace {
+
+using messenger_sim::Narrow;
 
 constexpr DWORD kPollMilliseconds = 50;
 constexpr DWORD kCloseLimitMilliseconds = 10000;
@@ -89,18 +92,6 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     }
   }
   return true;
-}
-
-std::string Narrow(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-  if (length > 0) {
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &narrow[0], length, nullptr,
-                        nullptr);
-  }
-  return narrow;
 }
 
 HWND WaitForPicker(long seconds) {

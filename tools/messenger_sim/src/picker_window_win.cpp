@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "messenger_sim/picker.h"
+#include "utf8_win.h"
 
 namespace messenger_sim {
 namespace {
@@ -25,15 +26,6 @@ constexpr int kPromptHeight = 36;
 constexpr int kPromptId = 1000;
 // Where the list's second column starts, in dialog units of its font.
 constexpr int kIdColumnTab = 84;
-
-std::wstring Widen(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (length <= 0) return std::wstring();
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
-  return wide;
-}
 
 // "Alice Archer<TAB>c-1001 / ou-alice": the name, then both of its ids, as
 // contact selections return the first and the others the second.
