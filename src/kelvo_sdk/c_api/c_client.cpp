@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "kelvo_sdk/c_api/c_entry.h"
+#include "kelvo_sdk/log/redact.h"
 
 namespace kelvo_c {
 namespace {
@@ -47,12 +48,14 @@ kelvo_status CClient::CheckUser(const std::string& open_user_id, bool* matches) 
 void CClient::FetchSession(const std::string& code, const kvapi::Status& status,
                            const std::function<bool(const std::string&)>& check) {
   user_check_ = check;
+  KV_LOG(6, "kelvo_handlers::key_code") << "error_code " << status.error_code << ", key code " << RedactSecret(code);
   const kelvo_key_code_event event{status.error_code, status.error_message.c_str(), code.c_str()};
   auto self = shared_from_this();  // the host's handler must not end us mid-call
   Deliver([&] { CallHost([&] { handlers_.key_code(handlers_.user, &event); }); });
 }
 
 void CClient::OnKelvoLaunch() {
+  KV_LOG(6, "kelvo_handlers::messenger_launched") << "the request goes out again when the messenger announces itself";
   if (handlers_.messenger_launched == nullptr) return;
   auto self = shared_from_this();
   Deliver([&] { CallHost([&] { handlers_.messenger_launched(handlers_.user); }); });

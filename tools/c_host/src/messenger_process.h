@@ -5,11 +5,15 @@
  * handler of the "kelvo" URL scheme, as the messenger's installer would, so
  * that the library starts it; at the end the host asks it to quit. */
 
-/* 1 when HKCR\kelvo opens messenger_sim.exe from this executable's folder. */
+/* The messenger to register and start, UTF-8; 0 when it does not fit. By
+ * default, messenger_sim.exe beside this program. */
+int c_host_set_messenger_path(const char* path);
+
+/* 1 when HKCR\kelvo opens that messenger. */
 int c_host_register_messenger(void);
 void c_host_unregister_messenger(void);
 
-/* Starts messenger_sim.exe from this executable's folder and waits for its
+/* Starts that messenger and waits for its
  * IPC window; 1 when it is up. */
 int c_host_start_messenger(void);
 
