@@ -3,7 +3,8 @@
 # MESSENGER (a Linux path, handed over as Wine's Z: path) and ARGS.
 # Fails unless the folder held exactly those two files, the host said every
 # step gave what it should, and the library's log reached it with the session
-# key redacted.
+# key redacted. With OBJDUMP, HOST_FORMAT and MESSENGER_FORMAT, the host and
+# the messenger must also be of those PE formats (a test across bitness).
 include(${CMAKE_CURRENT_LIST_DIR}/../../tests/support/run_command.cmake)
 
 file(REMOVE_RECURSE ${DIR})
@@ -16,6 +17,17 @@ if(NOT count EQUAL 2)
 endif()
 if(NOT EXISTS ${MESSENGER})
   message(FATAL_ERROR "no messenger at ${MESSENGER}: build it first")
+endif()
+if(OBJDUMP)
+  foreach(pair "HOST;${HOST_FORMAT}" "MESSENGER;${MESSENGER_FORMAT}")
+    list(GET pair 0 which)
+    list(GET pair 1 format)
+    run(${OBJDUMP} -f ${${which}})
+    if(NOT last_output MATCHES "file format ${format}\n")
+      message(FATAL_ERROR "${${which}} is not ${format}:\n${last_output}")
+    endif()
+    message(STATUS "${which}: ${format}")
+  endforeach()
 endif()
 string(REPLACE "/" "\\" messenger_path "Z:${MESSENGER}")
 get_filename_component(host_name ${HOST} NAME)
