@@ -201,13 +201,14 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_client_close(kelvo_client* client);
  * during the call.
  *
  * Threads and re-entry. The handler runs on the thread whose call or callback
- * wrote the line (a client's own thread), one line at a time across threads.
- * It may call kelvo_set_log_handler, and other library functions; lines those
- * calls write are dropped, not delivered into the handler again. It must not
- * wait for another thread that is calling the library. Once
- * kelvo_set_log_handler returns, the previous handler is not called again (a
- * delivery in progress on another thread is waited for), so its `user` may be
- * freed. The handler is process-wide; a NULL handler removes it.
+ * wrote the line: a client's own thread, or for a refused call the thread
+ * that made it; one line at a time across threads. It may call
+ * kelvo_set_log_handler and other library functions; lines those calls write
+ * are dropped, not delivered into the handler again. It must not wait for
+ * another thread that is calling the library. Once kelvo_set_log_handler
+ * returns, the previous handler is not called again (a delivery in progress
+ * on another thread is waited for), so its `user` may be freed. The handler
+ * is process-wide; a NULL handler removes it.
  */
 #define KELVO_LOG_ERROR 1
 #define KELVO_LOG_WARNING 3
@@ -215,7 +216,9 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_client_close(kelvo_client* client);
 
 typedef void(KELVO_CALL* kelvo_log_fn)(void* user, int level, const char* line);
 
-/* kelvo_client.dll only. */
+/* kelvo_client.dll only. A line goes to `handler` when its level is at most
+ * `min_level` (KELVO_LOG_WARNING: errors and warnings; 0 or less: none).
+ * Returns KELVO_OK. */
 KELVO_C_API kelvo_status KELVO_CALL kelvo_set_log_handler(int min_level, kelvo_log_fn handler, void* user);
 
 /* ---- The link SDK bridge ----------------------------------------------- */
