@@ -27,7 +27,7 @@ struct HandleCall {
 };
 
 std::vector<HandleCall> EveryHandleCall() {
-  static const kelvo_privileged_contacts_request request{0, nullptr, 0, nullptr, 0};
+  static const kelvo_privileged_contacts_request request = PrivilegedRequest(0, nullptr, 0, nullptr, 0);
   return {
       {"request_key_code", [](kelvo_client* c) { return kelvo_client_request_key_code(c); }},
       {"check_user",
@@ -102,7 +102,6 @@ TEST(CApiOpen, OnlyTheKeyCodeHandlerIsRequired) {
   HandlerLog log;
   kelvo_handlers handlers = RecordingHandlers(&log);
   handlers.messenger_launched = nullptr;
-  handlers.session_key_renewed = nullptr;
   kelvo_client* client = nullptr;
   ASSERT_EQ(kelvo_client_open(&config, &handlers, &client), KELVO_OK);
   EXPECT_EQ(kelvo_client_close(client), KELVO_OK);
@@ -136,31 +135,31 @@ TEST_F(CApiArgumentsTest, NullOrBadArgumentsAreRefusedBeforeAnythingIsSent) {
        KELVO_ERROR_NULL_ARGUMENT},
       {"privileged: null callback",
        [&] {
-         const kelvo_privileged_contacts_request request{0, one, 1, nullptr, 0};
+         const kelvo_privileged_contacts_request request = PrivilegedRequest(0, one, 1, nullptr, 0);
          return kelvo_client_select_privileged_contacts(client, &request, nullptr, &report);
        },
        KELVO_ERROR_NULL_ARGUMENT},
       {"privileged: null ids with a count",
        [&] {
-         const kelvo_privileged_contacts_request request{0, nullptr, 1, nullptr, 0};
+         const kelvo_privileged_contacts_request request = PrivilegedRequest(0, nullptr, 1, nullptr, 0);
          return kelvo_client_select_privileged_contacts(client, &request, &RecordPrivileged, &report);
        },
        KELVO_ERROR_NULL_ARGUMENT},
       {"privileged: a null id",
        [&] {
-         const kelvo_privileged_contacts_request request{0, with_null, 2, nullptr, 0};
+         const kelvo_privileged_contacts_request request = PrivilegedRequest(0, with_null, 2, nullptr, 0);
          return kelvo_client_select_privileged_contacts(client, &request, &RecordPrivileged, &report);
        },
        KELVO_ERROR_NULL_ARGUMENT},
       {"privileged: null tickets with a count",
        [&] {
-         const kelvo_privileged_contacts_request request{0, one, 1, nullptr, 3};
+         const kelvo_privileged_contacts_request request = PrivilegedRequest(0, one, 1, nullptr, 3);
          return kelvo_client_select_privileged_contacts(client, &request, &RecordPrivileged, &report);
        },
        KELVO_ERROR_NULL_ARGUMENT},
       {"privileged: a negative count",
        [&] {
-         const kelvo_privileged_contacts_request request{0, one, -1, nullptr, 0};
+         const kelvo_privileged_contacts_request request = PrivilegedRequest(0, one, -1, nullptr, 0);
          return kelvo_client_select_privileged_contacts(client, &request, &RecordPrivileged, &report);
        },
        KELVO_ERROR_INVALID_ARGUMENT},
@@ -184,19 +183,19 @@ TEST_F(CApiArgumentsTest, NullOrBadArgumentsAreRefusedBeforeAnythingIsSent) {
   EXPECT_EQ(report.error_code, 0);
 }
 
-TEST_F(CApiArgumentsTest, CloseInsideAResultCallbackIsRefusedAndTheClientCarriesOn) {
+TEST_F(CApiArgumentsTest, CloseInsideAResultCallbackTakesEffectWhenItReturns) {
   SelectionReport report;
-  kelvo_status inside = KELVO_OK;
-  report.inside = [&] { inside = kelvo_client_close(client); };
+  kelvo_status inside = KELVO_ERROR_INTERNAL;
+  kelvo_status call_after_close = KELVO_OK;
+  report.inside = [&] {
+    inside = kelvo_client_close(client);
+    call_after_close = kelvo_client_request_key_code(client);
+  };
   ASSERT_EQ(kelvo_client_select_contacts(client, &RecordContacts, &report), KELVO_OK);  // 630001 at once
   ASSERT_EQ(report.calls, 1);
-  EXPECT_EQ(inside, KELVO_ERROR_IN_CALLBACK);
-  OpenSession();
-  report.inside = nullptr;
-  ASSERT_EQ(kelvo_client_select_contacts(client, &RecordContacts, &report), KELVO_OK);
-  ASSERT_TRUE(PumpUntil([&] { return report.calls > 1; }));
-  EXPECT_EQ(report.error_code, 0);
-  EXPECT_EQ(kelvo_client_close(client), KELVO_OK);
+  EXPECT_EQ(inside, KELVO_OK);
+  EXPECT_EQ(call_after_close, KELVO_ERROR_CLOSED) << "the handle is closed from the close on";
+  EXPECT_EQ(kelvo_client_close(client), KELVO_ERROR_CLOSED);
 }
 
 TEST_F(CApiArgumentsTest, AnotherClientCanBeClosedInsideACallback) {
@@ -214,14 +213,47 @@ TEST_F(CApiArgumentsTest, AnotherClientCanBeClosedInsideACallback) {
   EXPECT_EQ(kelvo_client_request_key_code(other), KELVO_ERROR_CLOSED);
 }
 
-TEST_F(CApiArgumentsTest, CloseInsideTheKeyCodeHandlerIsRefused) {
-  kelvo_status inside = KELVO_OK;
+TEST_F(CApiArgumentsTest, CloseInsideTheKeyCodeHandlerIsCarriedOut) {
+  kelvo_status inside = KELVO_ERROR_INTERNAL;
   log.on_key_code = [&] { inside = kelvo_client_close(client); };
   ASSERT_EQ(kelvo_client_request_key_code(client), KELVO_OK);
   ASSERT_TRUE(PumpUntil([&] { return !log.key_codes.empty(); }));
-  EXPECT_EQ(inside, KELVO_ERROR_IN_CALLBACK);
-  EXPECT_EQ(kelvo_client_close(client), KELVO_OK);
+  EXPECT_EQ(inside, KELVO_OK);
   EXPECT_EQ(kelvo_client_close(client), KELVO_ERROR_CLOSED);
+  EXPECT_EQ(log.key_codes.size(), 1u);
+}
+
+TEST_F(CApiArgumentsTest, RecordsSmallerThanTheirVersionTwoSizeAreRefused) {
+  kelvo_config config = SampleCConfig();
+  kelvo_handlers handlers = RecordingHandlers(&log);
+  kelvo_client* other = nullptr;
+  config.size = sizeof(kelvo_config) - 1;
+  EXPECT_EQ(kelvo_client_open(&config, &handlers, &other), KELVO_ERROR_INVALID_ARGUMENT);
+  config.size = 0;
+  EXPECT_EQ(kelvo_client_open(&config, &handlers, &other), KELVO_ERROR_INVALID_ARGUMENT);
+  config.size = sizeof(kelvo_config);
+  handlers.size = 0;
+  EXPECT_EQ(kelvo_client_open(&config, &handlers, &other), KELVO_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(other, nullptr);
+  SelectionReport report;
+  kelvo_privileged_contacts_request request = PrivilegedRequest(0, nullptr, 0, nullptr, 0);
+  request.size = 4;
+  EXPECT_EQ(kelvo_client_select_privileged_contacts(client, &request, &RecordPrivileged, &report),
+            KELVO_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(report.calls, 0);
+}
+
+TEST_F(CApiArgumentsTest, ALaterVersionsLargerRecordIsReadUpToThisVersionsMembers) {
+  // A host built against a later minor version appends members.
+  struct LaterConfig {
+    kelvo_config known;
+    std::uint64_t appended;
+  } later{SampleCConfig(), 0xfeedu};
+  later.known.size = sizeof later;
+  const kelvo_handlers handlers = RecordingHandlers(&log);
+  kelvo_client* other = nullptr;
+  ASSERT_EQ(kelvo_client_open(&later.known, &handlers, &other), KELVO_OK);
+  EXPECT_EQ(kelvo_client_close(other), KELVO_OK);
 }
 
 TEST_F(CApiArgumentsTest, AnotherThreadIsRefusedForEveryCallWithTheClient) {

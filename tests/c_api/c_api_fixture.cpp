@@ -7,13 +7,11 @@ namespace {
 
 void KELVO_CALL OnKeyCode(void* user, const kelvo_key_code_event* event) {
   auto* log = static_cast<HandlerLog*>(user);
-  log->key_codes.push_back({event->error_code, event->error_message, event->key_code});
+  log->key_codes.push_back({event->error_code, event->error_message, event->key_code, event->expire_time});
   if (log->on_key_code) log->on_key_code();
 }
 
 void KELVO_CALL OnLaunched(void* user) { ++static_cast<HandlerLog*>(user)->launches; }
-
-void KELVO_CALL OnRenewed(void* user) { ++static_cast<HandlerLog*>(user)->renewals; }
 
 Names Copy(const char* const* strings, std::int32_t count) {
   Names names;
@@ -32,13 +30,40 @@ SelectionReport& Record(void* user, const Result& result) {
 
 }  // namespace
 
-kelvo_handlers RecordingHandlers(HandlerLog* log) { return {&OnKeyCode, &OnLaunched, &OnRenewed, log}; }
+kelvo_handlers RecordingHandlers(HandlerLog* log) {
+  kelvo_handlers handlers{};
+  handlers.size = sizeof handlers;
+  handlers.key_code = &OnKeyCode;
+  handlers.messenger_launched = &OnLaunched;
+  handlers.user = log;
+  return handlers;
+}
+
+kelvo_privileged_contacts_request PrivilegedRequest(std::uintptr_t window, const char* const* open_user_ids,
+                                                    std::int32_t open_user_id_count, const char* const* tickets,
+                                                    std::int32_t ticket_count) {
+  kelvo_privileged_contacts_request request{};
+  request.size = sizeof request;
+  request.window = window;
+  request.selected_open_user_ids = open_user_ids;
+  request.selected_open_user_id_count = open_user_id_count;
+  request.selected_tickets = tickets;
+  request.selected_ticket_count = ticket_count;
+  return request;
+}
 
 kelvo_config SampleCConfig() {
   // Pointers into a static copy of the sample identity.
   static const kvapi::Config sample = kvapi_test::SampleConfig();
-  return {sample.appid.c_str(),     sample.open_userid.c_str(), sample.timestamp,
-          sample.noncestr.c_str(), sample.signature.c_str(),   sample.state.c_str()};
+  kelvo_config config{};
+  config.size = sizeof config;
+  config.app_id = sample.appid.c_str();
+  config.open_user_id = sample.open_userid.c_str();
+  config.timestamp = sample.timestamp;
+  config.nonce = sample.noncestr.c_str();
+  config.signature = sample.signature.c_str();
+  config.state = sample.state.c_str();
+  return config;
 }
 
 void KELVO_CALL RecordContacts(void* user, const kelvo_contacts_result* result) {
@@ -76,6 +101,35 @@ void CClientFixture::TearDown() {
   const kelvo_status closed = kelvo_client_close(client);
   EXPECT_TRUE(closed == KELVO_OK || closed == KELVO_ERROR_CLOSED) << closed;
   sim.Stop();
+}
+
+namespace {
+
+messenger_sim::Simulator* g_vanishing_sim = nullptr;
+WNDPROC g_sim_procedure = nullptr;
+
+LRESULT CALLBACK AnswerThenVanish(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  const LRESULT answered = CallWindowProcW(g_sim_procedure, hwnd, message, wparam, lparam);
+  if (message != WM_COPYDATA || g_vanishing_sim == nullptr) return answered;
+  g_vanishing_sim->Stop();
+  SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return 0;
+}
+
+}  // namespace
+
+void VanishAfterAnswering(messenger_sim::Simulator* sim) {
+  g_vanishing_sim = sim;
+  g_sim_procedure = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(sim->ipc_window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AnswerThenVanish)));
+}
+
+void CClientFixture::ReopenWithLaunchTimeout(unsigned milliseconds) {
+  ASSERT_EQ(kelvo_client_close(client), KELVO_OK);
+  kelvo_config config = SampleCConfig();
+  config.launch_timeout_ms = milliseconds;
+  const kelvo_handlers handlers = RecordingHandlers(&log);
+  ASSERT_EQ(kelvo_client_open(&config, &handlers, &client), KELVO_OK);
 }
 
 void CClientFixture::OpenSession() {

@@ -23,17 +23,22 @@ struct KeyCodeEvent {
   std::int64_t error_code = 0;
   std::string error_message;
   std::string key_code;
+  std::int32_t expire_time = 0;
 };
 
 // What the handlers saw; `on_key_code` runs inside the key_code handler.
 struct HandlerLog {
   std::vector<KeyCodeEvent> key_codes;
   int launches = 0;
-  int renewals = 0;
   std::function<void()> on_key_code;
 };
 
 kelvo_handlers RecordingHandlers(HandlerLog* log);
+
+// A privileged-contacts request record, its size set.
+kelvo_privileged_contacts_request PrivilegedRequest(std::uintptr_t window, const char* const* open_user_ids,
+                                                    std::int32_t open_user_id_count, const char* const* tickets,
+                                                    std::int32_t ticket_count);
 
 // The identity of kvapi_test::SampleConfig, as C strings.
 kelvo_config SampleCConfig();
@@ -55,6 +60,10 @@ void KELVO_CALL RecordContacts(void* user, const kelvo_contacts_result* result);
 void KELVO_CALL RecordPrivileged(void* user, const kelvo_privileged_contacts_result* result);
 void KELVO_CALL RecordDialTicket(void* user, const kelvo_dial_ticket_result* result);
 
+// From now on the simulator's IPC window answers a request inside its send,
+// then destroys itself and fails the send as a vanished window would.
+void VanishAfterAnswering(messenger_sim::Simulator* sim);
+
 class CClientFixture : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -63,6 +72,10 @@ class CClientFixture : public ::testing::Test {
   // Asks for the key code, waits for it, and sets the session key the
   // stand-in service makes of it.
   void OpenSession();
+
+  // Opens the client anew, with the deadline for a launched messenger to
+  // announce itself set to `milliseconds`.
+  void ReopenWithLaunchTimeout(unsigned milliseconds);
 
   messenger_sim::Simulator sim;
   HandlerLog log;

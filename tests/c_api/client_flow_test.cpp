@@ -14,6 +14,23 @@ using messenger_sim::PumpUntil;
 
 TEST(CApiVersion, TheLoadedLibraryReportsTheHeadersVersion) {
   EXPECT_EQ(kelvo_api_version(), KELVO_C_API_VERSION);
+  EXPECT_EQ(kelvo_api_version() >> 16, KELVO_C_API_VERSION_MAJOR);
+  EXPECT_EQ(kelvo_api_version() & 0xffff, KELVO_C_API_VERSION_MINOR);
+}
+
+TEST(CApiText, EveryStatusAndEveryOwnCodeHasWordsAndOtherCodesNone) {
+  for (int status = KELVO_OK; status <= KELVO_ERROR_NO_WINDOW; ++status) {
+    SCOPED_TRACE(status);
+    EXPECT_STRNE(kelvo_status_text(static_cast<kelvo_status>(status)), "");
+  }
+  EXPECT_STREQ(kelvo_status_text(static_cast<kelvo_status>(99)), "unknown status");
+  for (const std::int64_t code :
+       {KELVO_RESULT_IPC_MISSING, KELVO_RESULT_NO_SESSION, KELVO_RESULT_NO_OPEN_USER_ID, KELVO_RESULT_LAUNCH_FAILED,
+        KELVO_RESULT_MESSENGER_GONE, KELVO_RESULT_REPLACED, KELVO_RESULT_CANCELLED, KELVO_RESULT_LAUNCH_TIMEOUT}) {
+    SCOPED_TRACE(code);
+    EXPECT_STRNE(kelvo_result_text(code), "");
+  }
+  for (const std::int64_t code : {1, 40010, 630002, 630010, -1}) EXPECT_STREQ(kelvo_result_text(code), "") << code;
 }
 
 using CClientFlowTest = CClientFixture;
@@ -47,7 +64,7 @@ TEST_F(CClientFlowTest, SelectionsAfterTheHandshakeDeliverIdsTicketAndExpiry) {
 
   const char* selected[] = {"ou-bob"};
   const char* tickets[] = {"tk-earlier"};
-  const kelvo_privileged_contacts_request request{0x10abc, selected, 1, tickets, 1};
+  const kelvo_privileged_contacts_request request = PrivilegedRequest(0x10abc, selected, 1, tickets, 1);
   SelectionReport privileged;
   ASSERT_EQ(kelvo_client_select_privileged_contacts(client, &request, &RecordPrivileged, &privileged), KELVO_OK);
   ASSERT_TRUE(PumpUntil([&] { return privileged.calls > 0; }));
@@ -70,7 +87,7 @@ TEST_F(CClientFlowTest, SelectionsAfterTheHandshakeDeliverIdsTicketAndExpiry) {
 TEST_F(CClientFlowTest, TheRequestCarriesTheHostsInputAndTheConfiguredUser) {
   OpenSession();
   const char* selected[] = {"ou-bob", "ou-carol"};
-  const kelvo_privileged_contacts_request request{0x10000abcdLL, selected, 2, nullptr, 0};
+  const kelvo_privileged_contacts_request request = PrivilegedRequest(0x8000abcdu, selected, 2, nullptr, 0);
   SelectionReport privileged;
   ASSERT_EQ(kelvo_client_select_privileged_contacts(client, &request, &RecordPrivileged, &privileged), KELVO_OK);
   ASSERT_TRUE(PumpUntil([&] { return privileged.calls > 0; }));
@@ -80,13 +97,13 @@ TEST_F(CClientFlowTest, TheRequestCarriesTheHostsInputAndTheConfiguredUser) {
   const std::string& content = received.back().content;
   EXPECT_NE(content.find(R"("selected_open_user_ids":["ou-bob","ou-carol"])"), std::string::npos) << content;
   EXPECT_NE(content.find(R"("selected_tickets":[])"), std::string::npos) << content;
-  EXPECT_NE(content.find(R"("hwnd":4295011277)"), std::string::npos) << content;
+  EXPECT_NE(content.find(R"("hwnd":2147527629)"), std::string::npos) << content;
   EXPECT_NE(content.find(R"("open_userid":"ou-alice")"), std::string::npos) << content;
 }
 
 TEST_F(CClientFlowTest, WithoutASessionKeyEachSelectionAnswers630001BeforeItReturns) {
   SelectionReport contacts, privileged, dial;
-  const kelvo_privileged_contacts_request request{0, nullptr, 0, nullptr, 0};
+  const kelvo_privileged_contacts_request request = PrivilegedRequest(0, nullptr, 0, nullptr, 0);
   ASSERT_EQ(kelvo_client_select_contacts(client, &RecordContacts, &contacts), KELVO_OK);
   ASSERT_EQ(kelvo_client_select_privileged_contacts(client, &request, &RecordPrivileged, &privileged), KELVO_OK);
   ASSERT_EQ(kelvo_client_select_user_dial_ticket(client, "m-1", &RecordDialTicket, &dial), KELVO_OK);
@@ -151,24 +168,19 @@ TEST_F(CClientFlowTest, AMessengerThatIsDownIsLaunchedAndTheKeyCodeFollowsItsAnn
   EXPECT_EQ(log.key_codes[0].key_code, messenger_sim::AuthService::KeyCodeFor("app-kv", "ou-alice"));
 }
 
-TEST_F(CClientFlowTest, TheConnectionsRenewalNoticeReachesItsHandler) {
-  std::shared_ptr<kelvo_c::CClient> inner;
-  ASSERT_EQ(kelvo_c::ClientRegistry::Instance().Find(client, &inner), KELVO_OK);
-  kvapi::ClientDelegate& delegate = inner->wrapper();
-  delegate.OnSessionKeyDidUpdate();
-  EXPECT_EQ(log.renewals, 1);
-}
-
-TEST_F(CClientFlowTest, CloseDropsPendingCallbacksUncalled) {
+TEST_F(CClientFlowTest, CloseAnswersAPendingCallbackOnceAndALateAnswerFindsNothing) {
   OpenSession();
   sim.script().SetForNext(1, {messenger_sim::Action::kLate, 0, ""});
   SelectionReport contacts;
   ASSERT_EQ(kelvo_client_select_contacts(client, &RecordContacts, &contacts), KELVO_OK);
   ASSERT_EQ(sim.held_count(), 1u);
   ASSERT_EQ(kelvo_client_close(client), KELVO_OK);
+  EXPECT_EQ(contacts.calls, 1);
+  EXPECT_EQ(contacts.error_code, KELVO_RESULT_CANCELLED);
+  EXPECT_EQ(contacts.error_message, kelvo_result_text(KELVO_RESULT_CANCELLED));
   sim.FlushHeld();
   messenger_sim::PumpPending();
-  EXPECT_EQ(contacts.calls, 0);
+  EXPECT_EQ(contacts.calls, 1);
 }
 
 TEST_F(CClientFlowTest, TwoClientsKeepTheirOwnSessions) {

@@ -39,6 +39,12 @@ struct LineLog {
   }
 };
 
+// What GuardedEntry writes for a refused call.
+std::string Refusal(const char* entry, kelvo_status status) {
+  return std::string(entry) + ": refused with status " + std::to_string(static_cast<int>(status)) + ": " +
+         kelvo_status_text(status);
+}
+
 void KELVO_CALL RecordLine(void* user, int level, const char* line) {
   auto* log = static_cast<LineLog*>(user);
   log->lines.push_back({level, line});
@@ -93,7 +99,7 @@ TEST_F(LogHandlerTest, RefusalsAreLoggedAndTheLevelFiltersLines) {
     ASSERT_EQ(kelvo_set_log_handler(c.min_level, &RecordLine, &seen), KELVO_OK);
     EXPECT_EQ(kelvo_client_select_contacts(client, nullptr, nullptr), KELVO_ERROR_NULL_ARGUMENT);
     EXPECT_EQ(kelvo_client_set_session_key(client, "0123456789abcdef0123456789abcdef"), KELVO_OK);
-    EXPECT_EQ(seen.Has("kelvo_client_select_contacts: refused: KELVO_ERROR_NULL_ARGUMENT (4)"), c.refusal_seen)
+    EXPECT_EQ(seen.Has(Refusal("kelvo_client_select_contacts", KELVO_ERROR_NULL_ARGUMENT)), c.refusal_seen)
         << seen.All();
     EXPECT_EQ(seen.Has("session key <redacted:32 bytes>"), c.session_seen) << seen.All();
     EXPECT_FALSE(seen.Has("0123456789abcdef")) << seen.All();
@@ -107,7 +113,7 @@ TEST_F(LogHandlerTest, WithoutAHandlerNothingIsCalledAndAReplacedOneIsNotCalledA
   ASSERT_EQ(kelvo_set_log_handler(KELVO_LOG_INFO, &RecordLine, &second), KELVO_OK);
   EXPECT_EQ(kelvo_client_request_key_code(nullptr), KELVO_ERROR_NULL_HANDLE);
   EXPECT_TRUE(first.lines.empty());
-  EXPECT_TRUE(second.Has("kelvo_client_request_key_code: refused: KELVO_ERROR_NULL_HANDLE (1)")) << second.All();
+  EXPECT_TRUE(second.Has(Refusal("kelvo_client_request_key_code", KELVO_ERROR_NULL_HANDLE))) << second.All();
 
   ASSERT_EQ(kelvo_set_log_handler(KELVO_LOG_INFO, nullptr, &second), KELVO_OK);
   const std::size_t before = second.lines.size();

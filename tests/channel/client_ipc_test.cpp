@@ -264,7 +264,7 @@ TEST_F(ChannelTest, DestroyingTheChannelDropsPendingCallbacksSilently) {
   EXPECT_EQ(first.calls + second.calls, 0);
 }
 
-TEST_F(ChannelTest, AnnouncementReachesThePushHandlerWhateverItsRespid) {
+TEST_F(ChannelTest, AnnouncementReachesThePushHandlerOnceWhateverItsRespid) {
   RecordingDelegate delegate;
   std::vector<std::string> pushes;
   // No "kelvo" handler is registered here: the launch fails, the handler stays.
@@ -274,11 +274,19 @@ TEST_F(ChannelTest, AnnouncementReachesThePushHandlerWhateverItsRespid) {
   EXPECT_FALSE(channel_->Launch("SELECT_CONTACTS", [&](const std::string&) { pushes.push_back("wrong"); },
                                 &delegate));
 
-  ASSERT_TRUE(simulator_->Announce());
-  ASSERT_TRUE(simulator_->Announce());
-  simulator_->SendToApp(WriteAnswer(0, "SCHEMA_SELECT_CONTACTS", 0, "", ""));
-  simulator_->SendToApp(WriteAnswer(987654321, "SCHEMA_SELECT_CONTACTS", 0, "", ""));
-  EXPECT_EQ(pushes, std::vector<std::string>(3, "SCHEMA_SELECT_CONTACTS"));
+  // Whatever its respid, an announcement runs the kept handler, and only the
+  // first one does: a launch is repeated once.
+  const std::vector<std::string> announcements = {WriteAnswer(987654321, "SCHEMA_SELECT_CONTACTS", 0, "", ""),
+                                                  WriteAnswer(0, "SCHEMA_SELECT_CONTACTS", 0, "", "")};
+  for (const std::string& announcement : announcements) {
+    EXPECT_FALSE(channel_->Launch("SCHEMA_SELECT_CONTACTS",
+                                  [&](const std::string& text) { pushes.push_back(text); }, &delegate));
+    pushes.clear();
+    simulator_->SendToApp(announcement);
+    ASSERT_TRUE(simulator_->Announce());
+    ASSERT_TRUE(simulator_->Announce());
+    EXPECT_EQ(pushes, std::vector<std::string>(1, "SCHEMA_SELECT_CONTACTS"));
+  }
   EXPECT_EQ(channel_->PendingCount(), 0u);
 }
 

@@ -1,5 +1,6 @@
 // The messenger is not running: the client launches it and runs the
-// operation again when it announces itself.
+// operation again when it first announces itself, or answers when it does
+// not announce itself in time.
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ class ClientLaunchTest : public ClientFixture {
   }
 };
 
-TEST_F(ClientLaunchTest, OneLaunchThenEachAnnouncementRunsTheOperationOnce) {
+TEST_F(ClientLaunchTest, OneLaunchThenTheFirstAnnouncementRunsTheOperationOnce) {
   RecordingObserver second;
   wrapper->AddObserver(&second);
   PrivilegedReport report;
@@ -65,20 +66,19 @@ TEST_F(ClientLaunchTest, OneLaunchThenEachAnnouncementRunsTheOperationOnce) {
   EXPECT_EQ(report.resp.error_code, 0);
   EXPECT_EQ(report.resp.open_user_id_list, sim.directory().OpenUserIds());
 
-  // A later announcement runs the same operation once more, with a fresh time.
+  // Later announcements (a restart, a second instance, a duplicate) run
+  // nothing: the operation has had its answer.
+  ASSERT_TRUE(sim.Announce());
   ASSERT_TRUE(sim.Announce());
   PumpPending();
-  EXPECT_EQ(report.calls, 2);
+  EXPECT_EQ(report.calls, 1);
   EXPECT_EQ(observer.launches, 1);
 
   const auto received = Received();
-  ASSERT_EQ(received.size(), 2u);
-  for (const auto& request : received) {
-    EXPECT_EQ(request.command, "SELECT_PRIVILEDGED_CONTACTS");
-    EXPECT_NE(request.content.find(R"("selected_open_user_ids":["ou-bob","ou-carol"])"), std::string::npos);
-  }
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].command, "SELECT_PRIVILEDGED_CONTACTS");
+  EXPECT_NE(received[0].content.find(R"("selected_open_user_ids":["ou-bob","ou-carol"])"), std::string::npos);
   EXPECT_NE(received[0].content.find(R"("request_time":500,)"), std::string::npos);
-  EXPECT_NE(received[1].content.find(R"("request_time":501,)"), std::string::npos);
 }
 
 TEST_F(ClientLaunchTest, OfTwoOperationsStartedWhileDownTheEarlierHearsItWasReplaced) {
@@ -100,8 +100,8 @@ TEST_F(ClientLaunchTest, OfTwoOperationsStartedWhileDownTheEarlierHearsItWasRepl
   ASSERT_TRUE(sim.Announce());
   PumpPending();
   EXPECT_EQ(contacts.calls, 1);
-  EXPECT_EQ(dial.calls, 2);
-  EXPECT_EQ(ReceivedCommands(), (Names{"SELECT_USER_DIAL_TICKET", "SELECT_USER_DIAL_TICKET"}));
+  EXPECT_EQ(dial.calls, 1);
+  EXPECT_EQ(ReceivedCommands(), (Names{"SELECT_USER_DIAL_TICKET"}));
 }
 
 TEST_F(ClientLaunchTest, InitWhileDownAsksForTheKeyCodeOnceAnnounced) {

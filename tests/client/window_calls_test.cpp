@@ -81,8 +81,13 @@ TEST_F(WindowCallsTest, MessengerGoneLooksForBothWindowsThenLaunches) {
   const CallCounts counts =
       CountsOf([&] { wrapper->KVKSelectPrivilegedContact(SamplePrivilegedRequest(), report.Callback()); });
   EXPECT_EQ(report.calls, 0) << "waits for the launched messenger";
-  // The refused send to the remembered window, then the lookup of both.
-  EXPECT_EQ(counts, (CallCounts{{"SendMessageW", 1}, {"IsWindow", 1}, {"FindWindowW", 2}, {"ShellExecuteA", 1}}));
+  // The refused send to the remembered window, the lookup of both, the
+  // launch and its deadline.
+  EXPECT_EQ(counts, (CallCounts{{"SendMessageW", 1},
+                                {"IsWindow", 1},
+                                {"FindWindowW", 2},
+                                {"ShellExecuteA", 1},
+                                {"SetTimer", 1}}));
 }
 
 TEST_F(WindowCallsTest, MainWindowWithoutIpcWindowIsCodeFourAfterOneLookupOfEach) {

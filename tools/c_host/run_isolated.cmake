@@ -34,7 +34,7 @@ get_filename_component(host_name ${HOST} NAME)
 run(${RUNNER} ${DIR}/${host_name} --verbose --messenger ${messenger_path} ${ARGS})
 message(STATUS "${last_output}")
 foreach(text "c_host: every step gave what it should" "kelvo_client_set_session_key: session key <redacted:"
-        "kelvo_client_close: refused: KELVO_ERROR_IN_CALLBACK")
+        "kelvo_client_request_key_code: refused with status 1")
   string(FIND "${last_output}" "${text}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the output does not show \"${text}\"")

@@ -362,6 +362,11 @@ KELVO_WIN32_API VOID WINAPI OutputDebugStringA(LPCSTR text);
 KELVO_WIN32_API VOID WINAPI OutputDebugStringW(LPCWSTR text);
 KELVO_WIN32_API BOOL WINAPI IsDebuggerPresent(void);
 KELVO_WIN32_API HMODULE WINAPI GetModuleHandleW(LPCWSTR module_name);
+#define GET_MODULE_HANDLE_EX_FLAG_PIN 0x1
+#define GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT 0x2
+#define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x4
+// Everything here lives in one module: every address belongs to it.
+KELVO_WIN32_API BOOL WINAPI GetModuleHandleExW(DWORD flags, LPCWSTR module_name, HMODULE* module);
 KELVO_WIN32_API DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR filename, DWORD size);
 KELVO_WIN32_API BOOL WINAPI DisableThreadLibraryCalls(HMODULE module);
 KELVO_WIN32_API VOID WINAPI InitializeCriticalSection(LPCRITICAL_SECTION section);

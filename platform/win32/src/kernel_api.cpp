@@ -86,6 +86,15 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR module_name) {
   return nullptr;
 }
 
+BOOL WINAPI GetModuleHandleExW(DWORD flags, LPCWSTR module_name, HMODULE* module) {
+  if (module == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *module = (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) != 0 ? ExecutableModule() : GetModuleHandleW(module_name);
+  return *module != nullptr;
+}
+
 DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR filename, DWORD size) {
   if (module && module != ExecutableModule()) {
     SetLastError(ERROR_MOD_NOT_FOUND);

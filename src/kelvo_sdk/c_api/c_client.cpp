@@ -6,37 +6,41 @@
 #include "kelvo_sdk/log/redact.h"
 
 namespace kelvo_c {
-namespace {
-
-// The facade keeps the connection's renewal notice to itself; a client of
-// the C face passes it on to the host's handler.
-class RenewalReportingWrapper : public KVClinetWrapper {
- public:
-  explicit RenewalReportingWrapper(std::function<void()> on_renewed) : on_renewed_(std::move(on_renewed)) {}
-
- private:
-  void OnSessionKeyDidUpdate() override { on_renewed_(); }
-
-  std::function<void()> on_renewed_;
-};
-
-}  // namespace
 
 CClient::CClient(const kvapi::Config& config, const kelvo_handlers& handlers)
     : config_(config), handlers_(handlers), owner_thread_(std::this_thread::get_id()) {}
 
-std::shared_ptr<CClient> CClient::Open(const kvapi::Config& config, const kelvo_handlers& handlers) {
+kelvo_status CClient::Open(const kvapi::Config& config, const kelvo_handlers& handlers,
+                           std::uint32_t launch_timeout_ms, std::shared_ptr<CClient>* out) {
   std::shared_ptr<CClient> client(new CClient(config, handlers));
-  std::weak_ptr<CClient> weak = client;
-  client->wrapper_ = std::make_shared<RenewalReportingWrapper>([weak] {
-    if (auto self = weak.lock()) self->OnSessionKeyRenewed();
-  });
-  client->wrapper_->AddObserver(client.get());
-  return client;
+  client->client_ = std::make_shared<kvapi::ClientImpl>(client.get());
+  // Without its window the client could ask but never hear an answer.
+  if (!client->client_->GetIpc()->HasWindow()) return KELVO_ERROR_NO_WINDOW;
+  client->client_->SetLaunchTimeout(launch_timeout_ms);
+  *out = std::move(client);
+  return KELVO_OK;
 }
 
-CClient::~CClient() {
-  if (wrapper_) wrapper_->RemoveObserver(this);
+CClient::~CClient() { TearDown(); }
+
+void CClient::Close() {
+  close_requested_ = true;
+  if (active_depth_ == 0) TearDown();
+}
+
+void CClient::CloseForUnload() {
+  if (!OnOwnerThread() && client_) client_->GetIpc()->AbandonWindow();
+  close_requested_ = true;
+  TearDown();
+}
+
+void CClient::TearDown() {
+  std::shared_ptr<kvapi::ClientImpl> client = std::move(client_);
+  if (!client) return;
+  client->DetachDelegate(this);
+  // The last owner: the channel goes with its window, and with it every
+  // pending callback, each making its final call.
+  client.reset();
 }
 
 kelvo_status CClient::CheckUser(const std::string& open_user_id, bool* matches) const {
@@ -45,26 +49,29 @@ kelvo_status CClient::CheckUser(const std::string& open_user_id, bool* matches) 
   return KELVO_OK;
 }
 
+void CClient::SendHttpRequest(const kvapi::HttpRequest&, const std::function<void(const kvapi::HttpResponse&)>&) {
+  // Nothing in this system performs HTTP for the client.
+}
+
 void CClient::FetchSession(const std::string& code, const kvapi::Status& status,
                            const std::function<bool(const std::string&)>& check) {
   user_check_ = check;
   KV_LOG(6, "kelvo_handlers::key_code") << "error_code " << status.error_code << ", key code " << RedactSecret(code);
-  const kelvo_key_code_event event{status.error_code, status.error_message.c_str(), code.c_str()};
-  auto self = shared_from_this();  // the host's handler must not end us mid-call
+  const std::int32_t expire_time = status.error_code == 0 && client_ ? client_->GetKeyCodeExpireTime() : 0;
+  const char* message = status.error_message.empty() && status.error_code != 0 ? kelvo_result_text(status.error_code)
+                                                      : status.error_message.c_str();
+  const kelvo_key_code_event event{status.error_code, message, code.c_str(), expire_time};
   Deliver([&] { CallHost([&] { handlers_.key_code(handlers_.user, &event); }); });
+}
+
+void CClient::OnSessionKeyDidUpdate() {
+  // The channel installed a renewed key itself; the C face has nothing to add.
 }
 
 void CClient::OnKelvoLaunch() {
   KV_LOG(6, "kelvo_handlers::messenger_launched") << "the request goes out again when the messenger announces itself";
   if (handlers_.messenger_launched == nullptr) return;
-  auto self = shared_from_this();
   Deliver([&] { CallHost([&] { handlers_.messenger_launched(handlers_.user); }); });
-}
-
-void CClient::OnSessionKeyRenewed() {
-  if (handlers_.session_key_renewed == nullptr) return;
-  auto self = shared_from_this();
-  Deliver([&] { CallHost([&] { handlers_.session_key_renewed(handlers_.user); }); });
 }
 
 }  // namespace kelvo_c

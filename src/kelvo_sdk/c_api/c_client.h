@@ -1,39 +1,45 @@
 #pragma once
 
-// One client opened through the C face: the messenger client facade of its
-// own, the host's handlers, and the identity the selections are made for.
+// One client opened through the C face: the messenger client of its own,
+// the host's handlers, and the identity the selections are made for.
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "kelvo_sdk/client/client_impl.h"
 #include "kelvo_sdk/kelvo_c.h"
-#include "kelvo_sdk/kv_client_wrapper.h"
+#include "kelvo_sdk/kvapi/types.h"
 
 namespace kelvo_c {
 
-class CClient : public KVClinetWrapperEvent, public std::enable_shared_from_this<CClient> {
+class CClient : public kvapi::ClientDelegate, public std::enable_shared_from_this<CClient> {
  public:
-  // Creates the facade, and so its window, on the calling thread.
-  static std::shared_ptr<CClient> Open(const kvapi::Config& config, const kelvo_handlers& handlers);
+  // Creates the messenger client, and so its window, on the calling thread.
+  // KELVO_ERROR_NO_WINDOW when the window could not be made.
+  static kelvo_status Open(const kvapi::Config& config, const kelvo_handlers& handlers,
+                           std::uint32_t launch_timeout_ms, std::shared_ptr<CClient>* out);
   ~CClient() override;
 
   CClient(const CClient&) = delete;
   CClient& operator=(const CClient&) = delete;
 
-  KVClinetWrapper& wrapper() { return *wrapper_; }
+  kvapi::ClientImpl& client() { return *client_; }
   const kvapi::Config& config() const { return config_; }
   bool OnOwnerThread() const { return std::this_thread::get_id() == owner_thread_; }
-  // A call or callback of this client is on the stack: closing now would
-  // destroy the facade under it.
-  bool Active() const { return active_depth_ > 0; }
 
-  // Marks the client active for its lifetime.
+  // Marks one of the client's calls or callbacks as running. A close asked
+  // for meanwhile is carried out when the outermost one ends, so that the
+  // messenger client is never torn down under a frame of its own. (Not a
+  // lifetime check: the C face must defer what the host asks, not notice
+  // that it happened.)
   class ActiveScope {
    public:
     explicit ActiveScope(CClient& client) : client_(client) { ++client_.active_depth_; }
-    ~ActiveScope() { --client_.active_depth_; }
+    ~ActiveScope() {
+      if (--client_.active_depth_ == 0 && client_.close_requested_) client_.TearDown();
+    }
     ActiveScope(const ActiveScope&) = delete;
     ActiveScope& operator=(const ActiveScope&) = delete;
 
@@ -41,34 +47,45 @@ class CClient : public KVClinetWrapperEvent, public std::enable_shared_from_this
     CClient& client_;
   };
 
+  // Closes now, or once the running call or callback returns. Every pending
+  // result callback then gets its final call.
+  void Close();
+  // Closes from the thread that unloads the library. A client of another
+  // thread loses its window procedure first (its window then closes on its
+  // own thread); its pending callbacks get their final call here.
+  void CloseForUnload();
+
   // KELVO_ERROR_NOT_READY until the first key code event.
   kelvo_status CheckUser(const std::string& open_user_id, bool* matches) const;
 
-  // Runs `call` as one of this client's callbacks: close is refused meanwhile.
+  // Runs `call` (which calls the host) as one of this client's callbacks.
   template <typename Call>
-  void Deliver(Call call) {
+  void Deliver(Call&& call) {
+    const std::shared_ptr<CClient> self = weak_from_this().lock();
+    if (!self) return;  // still being made or already gone: nothing to tell
     ActiveScope active(*this);
-    try {
-      call();
-    } catch (...) {
-    }
+    call();
   }
 
+  // kvapi::ClientDelegate.
+  void SendHttpRequest(const kvapi::HttpRequest& request,
+                       const std::function<void(const kvapi::HttpResponse&)>& completion) override;
   void FetchSession(const std::string& code, const kvapi::Status& status,
                     const std::function<bool(const std::string&)>& check) override;
+  void OnSessionKeyDidUpdate() override;
   void OnKelvoLaunch() override;
-  void OnSessionKeyRenewed();
 
  private:
   CClient(const kvapi::Config& config, const kelvo_handlers& handlers);
+  void TearDown();
 
   const kvapi::Config config_;
   const kelvo_handlers handlers_;
   const std::thread::id owner_thread_;
   int active_depth_ = 0;
+  bool close_requested_ = false;
   std::function<bool(const std::string&)> user_check_;
-  // Last, so it goes first: no notification reaches a half-destroyed client.
-  std::shared_ptr<KVClinetWrapper> wrapper_;
+  std::shared_ptr<kvapi::ClientImpl> client_;
 };
 
 }  // namespace kelvo_c

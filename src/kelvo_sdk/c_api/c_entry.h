@@ -1,35 +1,22 @@
 #pragma once
 
-// Every C entry point runs its body through here: nothing thrown inside the
-// library reaches a caller that cannot catch it. What the C face refuses, and
-// a host callback that threw, are the lines it logs: a C host without a
-// debugger sees why a call did nothing.
+// The C face's two guards: every entry point runs its body through
+// GuardedEntry, and every call into the host goes through CallHost, so that
+// nothing thrown on either side crosses the boundary. What the C face
+// refuses, and a host callback that threw, are the lines it logs: a C host
+// without a debugger sees why a call did nothing.
 
 #include <exception>
 #include <new>
+#include <utility>
 
 #include "kelvo_sdk/kelvo_c.h"
 #include "kelvo_sdk/log/log_writer.h"
+#include "kelvo_sdk/support/guarded_call.h"
 
 namespace kelvo_c {
 
-// The status's own name, for log lines.
-inline const char* StatusName(kelvo_status status) {
-  switch (status) {
-    case KELVO_OK: return "KELVO_OK";
-    case KELVO_ERROR_NULL_HANDLE: return "KELVO_ERROR_NULL_HANDLE";
-    case KELVO_ERROR_UNKNOWN_HANDLE: return "KELVO_ERROR_UNKNOWN_HANDLE";
-    case KELVO_ERROR_CLOSED: return "KELVO_ERROR_CLOSED";
-    case KELVO_ERROR_NULL_ARGUMENT: return "KELVO_ERROR_NULL_ARGUMENT";
-    case KELVO_ERROR_INVALID_ARGUMENT: return "KELVO_ERROR_INVALID_ARGUMENT";
-    case KELVO_ERROR_IN_CALLBACK: return "KELVO_ERROR_IN_CALLBACK";
-    case KELVO_ERROR_WRONG_THREAD: return "KELVO_ERROR_WRONG_THREAD";
-    case KELVO_ERROR_NOT_READY: return "KELVO_ERROR_NOT_READY";
-    case KELVO_ERROR_INTERNAL: return "KELVO_ERROR_INTERNAL";
-  }
-  return "unknown status";
-}
-
+// `entry` names the entry point in the log.
 template <typename Body>
 kelvo_status GuardedEntry(const char* entry, Body body) noexcept {
   kelvo_status status = KELVO_ERROR_INTERNAL;
@@ -46,25 +33,22 @@ kelvo_status GuardedEntry(const char* entry, Body body) noexcept {
   }
   if (status != KELVO_OK) {
     try {
-      KV_LOG(3, entry) << "refused: " << StatusName(status) << " (" << static_cast<int>(status) << ")";
+      KV_LOG(3, entry) << "refused with status " << static_cast<int>(status) << ": " << kelvo_status_text(status);
     } catch (...) {
     }
   }
   return status;
 }
 
-// Runs a callback of the host's; a C++ host whose callback throws keeps its
-// exception on its side of the boundary.
+// A C++ host whose callback throws keeps its exception on its side.
 template <typename Call>
-void CallHost(Call call) noexcept {
-  try {
-    call();
-  } catch (...) {
-    try {
-      KV_LOG(3, "kelvo_c") << "a host callback threw; the exception stays in the library";
-    } catch (...) {
-    }
-  }
+void CallHost(Call&& call) noexcept {
+  kelvo::GuardedCall(
+      [](const char* what) {
+        KV_LOG(3, "kelvo_c") << "a host callback threw" << (what != nullptr ? ": " : "")
+                             << (what != nullptr ? what : "");
+      },
+      std::forward<Call>(call));
 }
 
 }  // namespace kelvo_c

@@ -46,12 +46,21 @@ kelvo_status ClientRegistry::Remove(kelvo_client* handle, std::shared_ptr<CClien
   std::lock_guard<std::mutex> lock(mutex_);
   const kelvo_status status = Lookup(handle, client);
   if (status != KELVO_OK) return status;
-  if ((*client)->Active()) {
-    client->reset();
-    return KELVO_ERROR_IN_CALLBACK;
-  }
   live_.erase(reinterpret_cast<std::uintptr_t>(handle));
   return KELVO_OK;
+}
+
+std::vector<std::shared_ptr<CClient>> ClientRegistry::RemoveAll() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::shared_ptr<CClient>> clients;
+  for (auto& entry : live_) clients.push_back(std::move(entry.second));
+  live_.clear();
+  return clients;
+}
+
+bool ClientRegistry::Empty() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return live_.empty();
 }
 
 }  // namespace kelvo_c

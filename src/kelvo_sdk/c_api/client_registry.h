@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "kelvo_sdk/c_api/c_client.h"
 #include "kelvo_sdk/kelvo_c.h"
@@ -23,8 +24,11 @@ class ClientRegistry {
   kelvo_client* Add(std::shared_ptr<CClient> client);
   // The client behind `handle`, checked to be used on its own thread.
   kelvo_status Find(kelvo_client* handle, std::shared_ptr<CClient>* client);
-  // Takes the client out; the caller ends it outside the lock.
+  // Takes the client out; the caller closes it outside the lock.
   kelvo_status Remove(kelvo_client* handle, std::shared_ptr<CClient>* client);
+  // Takes every client out, whatever its thread: for the library's unload.
+  std::vector<std::shared_ptr<CClient>> RemoveAll();
+  bool Empty();
 
  private:
   kelvo_status Lookup(kelvo_client* handle, std::shared_ptr<CClient>* client);

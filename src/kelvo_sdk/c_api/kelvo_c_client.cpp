@@ -1,6 +1,7 @@
 // The messenger client's C entry points: check the input, forward to the
 // facade, and turn each result record into its C view for the callback.
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,12 +9,15 @@
 #include "kelvo_sdk/c_api/c_client.h"
 #include "kelvo_sdk/c_api/c_entry.h"
 #include "kelvo_sdk/c_api/client_registry.h"
+#include "kelvo_sdk/c_api/final_call.h"
 #include "kelvo_sdk/kelvo_c.h"
 #include "kelvo_sdk/log/redact.h"
 
 using kelvo_c::CClient;
 using kelvo_c::ClientRegistry;
+using kelvo_c::FinalCall;
 using kelvo_c::GuardedEntry;
+using kelvo_c::MakeFinalCall;
 
 namespace {
 
@@ -36,37 +40,72 @@ kelvo_status CopyStrings(const char* const* array, std::int32_t count, std::vect
   return KELVO_OK;
 }
 
-// The callback runs only while the client is open: closing drops the facade,
-// and with it every pending callback.
+// A host-filled record: at least version 2.0's size, read up to our own.
+template <typename Record>
+kelvo_status ReadRecord(const Record* given, Record* out) {
+  if (given->size < sizeof(Record)) return KELVO_ERROR_INVALID_ARGUMENT;
+  std::memcpy(out, given, sizeof(Record));
+  return KELVO_OK;
+}
+
+// The message a C host sees: the messenger's, or the words for a code of
+// the library's own.
+const char* MessageFor(std::int64_t code, const std::string& message) {
+  return message.empty() && code != 0 ? kelvo_result_text(code) : message.c_str();
+}
+
+// Results of a call that ended without the messenger's answer.
+kelvo_contacts_result DroppedContacts(std::int64_t code) {
+  return {code, kelvo_result_text(code), 0, nullptr};
+}
+kelvo_privileged_contacts_result DroppedPrivileged(std::int64_t code) {
+  return {code, kelvo_result_text(code), 0, nullptr, "", 0, 0};
+}
+kelvo_dial_ticket_result DroppedDialTicket(std::int64_t code) {
+  return {code, kelvo_result_text(code), 0, nullptr, "", 0};
+}
+
+// Hands a result to the host through the request's final call, as one of
+// the client's callbacks while the client is open.
 template <typename Fn, typename Result>
-void DeliverResult(const std::weak_ptr<CClient>& weak, Fn callback, void* user, const Result& result) {
-  auto client = weak.lock();
-  if (!client) return;
-  client->Deliver([&] { kelvo_c::CallHost([&] { callback(user, &result); }); });
+void DeliverResult(const std::weak_ptr<CClient>& weak, const std::shared_ptr<FinalCall>& final_call, Fn callback,
+                   void* user, const Result& result) {
+  auto deliver = [&] { final_call->Run([&] { callback(user, &result); }); };
+  if (auto client = weak.lock()) {
+    client->Deliver(deliver);
+  } else {
+    deliver();
+  }
 }
 
 }  // namespace
 
 extern "C" {
 
-KELVO_C_API int KELVO_CALL kelvo_api_version(void) { return KELVO_C_API_VERSION; }
-
 KELVO_C_API kelvo_status KELVO_CALL kelvo_client_open(const kelvo_config* config, const kelvo_handlers* handlers,
                                                        kelvo_client** out_client) {
   return GuardedEntry(__func__, [&] {
     if (config == nullptr || handlers == nullptr || out_client == nullptr) return KELVO_ERROR_NULL_ARGUMENT;
-    if (config->app_id == nullptr || config->open_user_id == nullptr || config->nonce == nullptr ||
-        config->signature == nullptr || config->state == nullptr || handlers->key_code == nullptr) {
+    kelvo_config given{};
+    kelvo_handlers on{};
+    kelvo_status read = ReadRecord(config, &given);
+    if (read == KELVO_OK) read = ReadRecord(handlers, &on);
+    if (read != KELVO_OK) return read;
+    if (given.app_id == nullptr || given.open_user_id == nullptr || given.nonce == nullptr ||
+        given.signature == nullptr || given.state == nullptr || on.key_code == nullptr) {
       return KELVO_ERROR_NULL_ARGUMENT;
     }
     kvapi::Config identity;
-    identity.appid = config->app_id;
-    identity.open_userid = config->open_user_id;
-    identity.signature = config->signature;
-    identity.state = config->state;
-    identity.noncestr = config->nonce;
-    identity.timestamp = config->timestamp;
-    *out_client = ClientRegistry::Instance().Add(CClient::Open(identity, *handlers));
+    identity.appid = given.app_id;
+    identity.open_userid = given.open_user_id;
+    identity.signature = given.signature;
+    identity.state = given.state;
+    identity.noncestr = given.nonce;
+    identity.timestamp = given.timestamp;
+    std::shared_ptr<CClient> client;
+    const kelvo_status opened = CClient::Open(identity, on, given.launch_timeout_ms, &client);
+    if (opened != KELVO_OK) return opened;
+    *out_client = ClientRegistry::Instance().Add(std::move(client));
     return KELVO_OK;
   });
 }
@@ -77,7 +116,7 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_client_request_key_code(kelvo_client* 
     const kelvo_status status = ClientRegistry::Instance().Find(handle, &client);
     if (status != KELVO_OK) return status;
     CClient::ActiveScope active(*client);
-    client->wrapper().Init(client->config());
+    client->client().Init(client->config());
     return KELVO_OK;
   });
 }
@@ -104,7 +143,7 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_client_set_session_key(kelvo_client* h
     if (session_key == nullptr) return KELVO_ERROR_NULL_ARGUMENT;
     KV_LOG(6, "kelvo_client_set_session_key") << "session key " << RedactSecret(session_key);
     CClient::ActiveScope active(*client);
-    client->wrapper().SetSessionKey(session_key);
+    client->client().SetSessionKey(session_key);
     return KELVO_OK;
   });
 }
@@ -117,15 +156,17 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_client_select_contacts(kelvo_client* h
     if (status != KELVO_OK) return status;
     if (callback == nullptr) return KELVO_ERROR_NULL_ARGUMENT;
     std::weak_ptr<CClient> weak = client;
+    const auto final_call = MakeFinalCall(callback, user, &DroppedContacts);
     CClient::ActiveScope active(*client);
-    client->wrapper().SelectContact(
-        client->config(), [weak, callback, user](kvapi::Status reply, const std::vector<kvapi::ContactNode>& nodes) {
+    client->client().SelectContact(
+        client->config(),
+        [weak, final_call, callback, user](kvapi::Status reply, const std::vector<kvapi::ContactNode>& nodes) {
           std::vector<const char*> ids;
           ids.reserve(nodes.size());
           for (const auto& node : nodes) ids.push_back(node.id.c_str());
-          const kelvo_contacts_result result{reply.error_code, reply.error_message.c_str(),
+          const kelvo_contacts_result result{reply.error_code, MessageFor(reply.error_code, reply.error_message),
                                              static_cast<std::int32_t>(ids.size()), ids.data()};
-          DeliverResult(weak, callback, user, result);
+          DeliverResult(weak, final_call, callback, user, result);
         });
     return KELVO_OK;
   });
@@ -139,24 +180,30 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_client_select_privileged_contacts(
     const kelvo_status status = ClientRegistry::Instance().Find(handle, &client);
     if (status != KELVO_OK) return status;
     if (request == nullptr || callback == nullptr) return KELVO_ERROR_NULL_ARGUMENT;
+    kelvo_privileged_contacts_request given{};
+    kelvo_status copied = ReadRecord(request, &given);
+    if (copied != KELVO_OK) return copied;
     kvapi::KVKSelectPrivilegedContactReq selection;
     selection.login_open_userid = client->config().open_userid;
-    selection.hwnd = request->window;
-    kelvo_status copied = CopyStrings(request->selected_open_user_ids, request->selected_open_user_id_count,
-                                      &selection.selected_open_user_ids);
+    // The handle travels as the signed 64-bit "hwnd", its bits unchanged.
+    selection.hwnd = static_cast<std::int64_t>(given.window);
+    copied = CopyStrings(given.selected_open_user_ids, given.selected_open_user_id_count,
+                         &selection.selected_open_user_ids);
     if (copied != KELVO_OK) return copied;
-    copied = CopyStrings(request->selected_tickets, request->selected_ticket_count, &selection.selected_tickets);
+    copied = CopyStrings(given.selected_tickets, given.selected_ticket_count, &selection.selected_tickets);
     if (copied != KELVO_OK) return copied;
     std::weak_ptr<CClient> weak = client;
+    const auto final_call = MakeFinalCall(callback, user, &DroppedPrivileged);
     CClient::ActiveScope active(*client);
-    client->wrapper().KVKSelectPrivilegedContact(
-        selection, [weak, callback, user](kvapi::KVKSelectPrivilegedContactResp& reply) {
+    client->client().SelectPrivilegedContact(
+        selection, [weak, final_call, callback, user](kvapi::KVKSelectPrivilegedContactResp& reply) {
           const std::vector<const char*> ids = Views(reply.open_user_id_list);
           const kelvo_privileged_contacts_result result{
-              reply.error_code,          reply.error_message.c_str(),     static_cast<std::int32_t>(ids.size()),
+              reply.error_code,          MessageFor(reply.error_code, reply.error_message),
+              static_cast<std::int32_t>(ids.size()),
               ids.data(),                reply.selected_ticket.c_str(), reply.expires_in,
               reply.selected_user_count};
-          DeliverResult(weak, callback, user, result);
+          DeliverResult(weak, final_call, callback, user, result);
         });
     return KELVO_OK;
   });
@@ -172,17 +219,18 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_client_select_user_dial_ticket(kelvo_c
     if (meeting_id == nullptr || callback == nullptr) return KELVO_ERROR_NULL_ARGUMENT;
     const kvapi::KVKSelectUserDialTicketReq selection{client->config().open_userid, meeting_id};
     std::weak_ptr<CClient> weak = client;
+    const auto final_call = MakeFinalCall(callback, user, &DroppedDialTicket);
     CClient::ActiveScope active(*client);
-    client->wrapper().KVKSelectUserDialTicketReq(
-        selection, [weak, callback, user](kvapi::KVKSelectUserDialTicketResp& reply) {
+    client->client().SelectUserDialTicket(
+        selection, [weak, final_call, callback, user](kvapi::KVKSelectUserDialTicketResp& reply) {
           const std::vector<const char*> ids = Views(reply.login_open_userid);
           const kelvo_dial_ticket_result result{reply.error_code,
-                                                reply.error_message.c_str(),
+                                                MessageFor(reply.error_code, reply.error_message),
                                                 static_cast<std::int32_t>(ids.size()),
                                                 ids.data(),
                                                 reply.selected_ticket.c_str(),
                                                 reply.expires_in};
-          DeliverResult(weak, callback, user, result);
+          DeliverResult(weak, final_call, callback, user, result);
         });
     return KELVO_OK;
   });
@@ -192,9 +240,20 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_client_close(kelvo_client* handle) {
   return GuardedEntry(__func__, [&] {
     std::shared_ptr<CClient> client;
     const kelvo_status status = ClientRegistry::Instance().Remove(handle, &client);
-    client.reset();  // the last reference: the facade and its window go here
+    // Now, or when the client's running callback returns.
+    if (status == KELVO_OK) client->Close();
     return status;
   });
 }
 
 }  // extern "C"
+
+namespace kelvo_c {
+
+void CloseAllForUnload() {
+  for (const auto& client : ClientRegistry::Instance().RemoveAll()) client->CloseForUnload();
+}
+
+bool AnyClientOpen() { return !ClientRegistry::Instance().Empty(); }
+
+}  // namespace kelvo_c

@@ -1,14 +1,54 @@
 // The link bridge's C entry points: the KVLinkSdk calls, each C callback
-// wrapped in the heap std::function whose ownership the bridge takes.
+// wrapped in the heap std::function whose ownership the bridge takes, and
+// given its final call should the bridge let it go unanswered.
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 #include "kelvo_sdk/c_api/c_entry.h"
+#include "kelvo_sdk/c_api/final_call.h"
 #include "kelvo_sdk/kelvo_c.h"
 #include "kelvo_sdk/kvlink_sdk.h"
 
-using kelvo_c::CallHost;
+using kelvo_c::FinalCall;
 using kelvo_c::GuardedEntry;
+
+namespace {
+
+// The pending request of one kind: a newer one replaces it, so it is told
+// so before the bridge lets it go.
+class LatestRequest {
+ public:
+  void Replace(const std::shared_ptr<FinalCall>& next) {
+    std::shared_ptr<FinalCall> previous;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      previous = latest_.lock();
+      latest_ = next;
+    }
+    if (previous) previous->set_drop_code(KELVO_RESULT_REPLACED);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::weak_ptr<FinalCall> latest_;
+};
+
+LatestRequest& WindowRequests() {
+  static LatestRequest* requests = new LatestRequest;
+  return *requests;
+}
+
+LatestRequest& DocCodeRequests() {
+  static LatestRequest* requests = new LatestRequest;
+  return *requests;
+}
+
+// The SDK's 32-bit window value as a handle of pointer width.
+std::uintptr_t AsHandle(std::uint32_t value) { return static_cast<std::uintptr_t>(value); }
+
+}  // namespace
 
 extern "C" {
 
@@ -34,8 +74,12 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_link_get_window(std::uint32_t p1, std:
                                                            void* user) {
   return GuardedEntry(__func__, [&] {
     if (callback == nullptr) return KELVO_ERROR_NULL_ARGUMENT;
-    auto* owned = new KVLinkSdk::GetWindowCallback(
-        [callback, user](KVLinkWindowValue window) { CallHost([&] { callback(user, window); }); });
+    auto final_call = std::make_shared<FinalCall>([callback, user](std::int64_t code) { callback(user, code, 0); });
+    auto* owned = new KVLinkSdk::GetWindowCallback([final_call, callback, user](KVLinkWindowValue window) {
+      final_call->Run([&] { callback(user, 0, AsHandle(window)); });
+    });
+    WindowRequests().Replace(final_call);
+    final_call.reset();  // the bridge's copy alone decides when it is dropped
     GetKVLinkSdkInstance()->GetWindow(p1, p2, p3, p4, owned);
     return KELVO_OK;
   });
@@ -45,10 +89,15 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_link_get_doc_code(std::uint32_t p1, st
                                                              kelvo_link_doc_code_fn callback, void* user) {
   return GuardedEntry(__func__, [&] {
     if (callback == nullptr) return KELVO_ERROR_NULL_ARGUMENT;
+    auto final_call =
+        std::make_shared<FinalCall>([callback, user](std::int64_t code) { callback(user, code, 0, 0, 0, 0); });
     auto* owned = new KVLinkSdk::GetDocCodeCallback(
-        [callback, user](KVLinkDocCodeValue d1, KVLinkDocCodeValue d2, KVLinkDocCodeValue d3, KVLinkDocCodeValue d4) {
-          CallHost([&] { callback(user, d1, d2, d3, d4); });
+        [final_call, callback, user](KVLinkDocCodeValue d1, KVLinkDocCodeValue d2, KVLinkDocCodeValue d3,
+                                     KVLinkDocCodeValue d4) {
+          final_call->Run([&] { callback(user, 0, d1, d2, d3, d4); });
         });
+    DocCodeRequests().Replace(final_call);
+    final_call.reset();
     GetKVLinkSdkInstance()->GetDocCode(p1, p2, p3, owned);
     return KELVO_OK;
   });
@@ -61,10 +110,13 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_link_get_user_info_views(std::uint32_t
                                                                     void* user) {
   return GuardedEntry(__func__, [&] {
     if (callback == nullptr) return KELVO_ERROR_NULL_ARGUMENT;
+    auto final_call = std::make_shared<FinalCall>(
+        [callback, user](std::int64_t code) { callback(user, code, kelvo_result_text(code), 0, 0); });
     auto* owned = new KVLinkSdk::UserInfoViewsCallback(
-        [callback, user](int code, const char* message, KVLinkViewValue v3, KVLinkViewValue v4) {
-          CallHost([&] { callback(user, code, message != nullptr ? message : "", v3, v4); });
+        [final_call, callback, user](int code, const char* message, KVLinkViewValue v3, KVLinkViewValue v4) {
+          final_call->Run([&] { callback(user, code, message != nullptr ? message : "", AsHandle(v3), AsHandle(v4)); });
         });
+    final_call.reset();
     GetKVLinkSdkInstance()->GetUserInfoViews(p1, meeting_id, sence, p5, p6, owned);
     return KELVO_OK;
   });

@@ -2,21 +2,23 @@
 
 #include <shellapi.h>
 
+#include <atomic>
+#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "kelvo_sdk/channel/commands.h"
+#include "kelvo_sdk/channel/result_text.h"
 #include "kelvo_sdk/support/guarded_call.h"
 
 namespace kvapi {
 namespace {
 
-// One counter for the process, shared by every channel; the first request
-// carries 1. All requests come from the channel's one thread.
-std::int64_t g_last_request_id = 0;
+// One counter for the process, shared by every channel on every thread; the
+// first request carries 1.
+std::atomic<std::int64_t> g_last_request_id{0};
 
-// The class stays registered for the process and is reused by later channels.
-ATOM g_window_class = 0;
+std::atomic<std::size_t> g_live_channels{0};
 
 constexpr DWORD kWindowMessageDataTag = 0;
 
@@ -43,51 +45,91 @@ ClientIpc* ChannelOf(HWND window) {
   return reinterpret_cast<ClientIpc*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
-ATOM RegisterChannelClass() {
-  WNDCLASSEXW window_class = {};
-  window_class.cbSize = sizeof(WNDCLASSEXW);
-  window_class.lpfnWndProc = &ClientIpc::WindowProc;
-  window_class.hInstance = GetModuleHandleW(nullptr);
-  window_class.lpszClassName = kAppIpcWindowClass;
-  return RegisterClassExW(&window_class);
+// The module this code lives in. The class is registered under it, not
+// under the executable: another copy of this code in the process (a second
+// library built from it) then registers a class of its own, with its own
+// window procedure, under the same name.
+HINSTANCE OwnModule() {
+  HMODULE module = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&ClientIpc::WindowProc), &module);
+  return module;
 }
 
-HWND CreateChannelWindow() {
+// The window class, registered once per module for every thread that makes
+// a channel; kept until the module unloads.
+class ChannelWindowClass {
+ public:
+  // A new message-only window of the class, registering the class first
+  // when needed; null when either fails.
+  HWND NewWindow() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (atom_ == 0 && !Register()) return nullptr;
+    HWND window = Create();
+    if (window == nullptr && GetLastError() == ERROR_CANNOT_FIND_WND_CLASS) {
+      // The class was unregistered behind the module's back: register anew.
+      if (!Register()) return nullptr;
+      window = Create();
+    }
+    return window;
+  }
+
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (atom_ == 0) return;
+    // Fails while a channel window still exists (a host that kept a client);
+    // the class then stays, as it would without an unload.
+    if (UnregisterClassW(AtomName(), instance_)) atom_ = 0;
+  }
+
+ private:
+  bool Register() {
+    instance_ = OwnModule();
+    WNDCLASSEXW window_class = {};
+    window_class.cbSize = sizeof(WNDCLASSEXW);
+    window_class.lpfnWndProc = &ClientIpc::WindowProc;
+    window_class.hInstance = instance_;
+    window_class.lpszClassName = kAppIpcWindowClass;
+    atom_ = RegisterClassExW(&window_class);
+    return atom_ != 0;
+  }
+
+  HWND Create() {
+    return CreateWindowExW(0, AtomName(), nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance_, nullptr);
+  }
+
   // The class by its atom, as MAKEINTATOM would give it in wide form.
-  const auto class_atom = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(g_window_class));
-  return CreateWindowExW(0, class_atom, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  LPCWSTR AtomName() const { return reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(atom_)); }
+
+  std::mutex mutex_;
+  ATOM atom_ = 0;
+  HINSTANCE instance_ = nullptr;
+};
+
+// Never destroyed: a channel may outlive the statics at process exit.
+ChannelWindowClass& WindowClass() {
+  static ChannelWindowClass* window_class = new ChannelWindowClass;
+  return *window_class;
 }
 
 }  // namespace
 
 ClientIpc::Delegate::~Delegate() = default;
 
-void ClientIpc::ReleaseWindowClass() {
-  if (g_window_class == 0) return;
-  const auto class_atom = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(g_window_class));
-  // Fails while a channel window still exists (a host that kept a client);
-  // the class then stays, as it would without an unload.
-  if (UnregisterClassW(class_atom, GetModuleHandleW(nullptr))) g_window_class = 0;
-}
+void ClientIpc::ReleaseWindowClass() { WindowClass().Release(); }
+
+std::size_t ClientIpc::LiveCount() { return g_live_channels.load(); }
 
 ClientIpc::ClientIpc() {
-  if (g_window_class == 0) {
-    g_window_class = RegisterChannelClass();
-    if (g_window_class == 0) return;
-  }
-  window_ = CreateChannelWindow();
-  if (window_ == nullptr && GetLastError() == ERROR_CANNOT_FIND_WND_CLASS) {
-    // The class was unregistered behind the process's back: register anew.
-    g_window_class = RegisterChannelClass();
-    if (g_window_class == 0) return;
-    window_ = CreateChannelWindow();
-  }
+  ++g_live_channels;
+  window_ = WindowClass().NewWindow();
   if (window_ == nullptr) return;
   SetLastError(0);
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 ClientIpc::~ClientIpc() {
+  --g_live_channels;
   if (window_ != nullptr) {
     // No message may reach this object once destruction has begun.
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
@@ -95,6 +137,16 @@ ClientIpc::~ClientIpc() {
     DestroyWindow(window_);
     window_ = nullptr;
   }
+}
+
+void ClientIpc::AbandonWindow() {
+  if (window_ == nullptr) return;
+  SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+  // DestroyWindow works only on the window's own thread, which may be
+  // blocked or gone: the system's procedure takes over and closes it there.
+  SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+  window_ = nullptr;
 }
 
 void ClientIpc::SetDelegate(Delegate* delegate) { delegate_ = delegate; }
@@ -131,32 +183,36 @@ ClientIpc::Outcome ClientIpc::Deliver(const std::string& command, const std::str
     if (peer == nullptr) {
       if (PeerWindow::MainWindowExists()) {
         make();
-        Status status;
-        status.error_code = kStatusPeerIpcMissing;
-        if (callback) callback(std::move(status), std::string());
+        if (callback) callback(LibraryStatus(kStatusPeerIpcMissing), std::string());
         return Outcome::kIpcMissing;
       }
-      if (spend_id_without_peer) ++g_last_request_id;
+      if (spend_id_without_peer) g_last_request_id.fetch_add(1);
       return Outcome::kNoPeer;
     }
     make();
-    const std::int64_t request_id = ++g_last_request_id;
+    const std::int64_t request_id = g_last_request_id.fetch_add(1) + 1;
     // Stored before sending: the answer can arrive inside SendMessageW. The
     // window and its process stay with the request, so that it can be told
     // when that messenger goes without answering.
     pending_[request_id] = PendingRequest{std::move(callback), peer, peer_.process()};
-    if (SendTo(peer, request_id, command, *content) == Delivery::kDelivered || looked_again) {
+    const Delivery delivery = SendTo(peer, request_id, command, *content);
+    const auto entry = pending_.find(request_id);
+    // A request no longer pending was answered inside the send, whatever
+    // the send itself reports afterwards: it is delivered.
+    if (delivery == Delivery::kDelivered || looked_again || entry == pending_.end()) {
       // Most answers arrive inside the send: the watch starts only for a
       // request still waiting, so a steady round trip costs no timer call.
       UpdatePeerWatch();
       return Outcome::kSent;
     }
-    // The remembered window is gone and nobody saw this id: take both back
-    // and decide again from a fresh lookup, exactly as if it had been the
-    // first look.
-    callback = std::move(pending_[request_id].callback);
-    pending_.erase(request_id);
-    if (g_last_request_id == request_id) --g_last_request_id;
+    // The remembered window is gone and nobody saw this id: take the
+    // callback back and decide again from a fresh lookup, exactly as if it
+    // had been the first look; the id goes back unless another thread's
+    // channel has taken the next one meanwhile.
+    callback = std::move(entry->second.callback);
+    pending_.erase(entry);
+    std::int64_t last = request_id;
+    g_last_request_id.compare_exchange_strong(last, request_id - 1);
     peer = peer_.LookUpAgain();
   }
 }
@@ -183,17 +239,38 @@ ClientIpc::Delivery ClientIpc::SendTo(HWND peer, std::int64_t request_id, const 
   return Delivery::kDelivered;
 }
 
-bool ClientIpc::Launch(const std::string& command, PushHandler handler, ClientDelegate* delegate) {
+bool ClientIpc::Launch(const std::string& command, PushHandler handler, ClientDelegate* delegate,
+                       std::function<void()> expired) {
   if (command != kCommandSchemaSelectContacts) return false;
   const std::shared_ptr<ClientIpc> self = weak_from_this().lock();
   push_handler_ = std::move(handler);
+  launch_expired_ = std::move(expired);
   HINSTANCE result = ShellExecuteA(nullptr, kLaunchVerb, kLaunchUrl, nullptr, nullptr, SW_SHOW);
   if (reinterpret_cast<INT_PTR>(result) <= 32) return false;
+  // A started messenger that never announces itself (it crashed, is too
+  // old, or waits behind a prompt the user dismissed) must not leave the
+  // operation waiting for ever.
+  if (window_ != nullptr) SetTimer(window_, kLaunchDeadlineTimerId, launch_timeout_ms_, nullptr);
   if (delegate != nullptr) delegate->OnKelvoLaunch();
   return true;
 }
 
-void ClientIpc::ClearPushHandler() { push_handler_ = nullptr; }
+void ClientIpc::ClearPushHandler() {
+  push_handler_ = nullptr;
+  launch_expired_ = nullptr;
+  if (window_ != nullptr) KillTimer(window_, kLaunchDeadlineTimerId);
+}
+
+void ClientIpc::SetLaunchTimeout(UINT milliseconds) {
+  launch_timeout_ms_ = milliseconds != 0 ? milliseconds : kDefaultLaunchTimeoutMs;
+}
+
+void ClientIpc::OnLaunchDeadline() {
+  const std::shared_ptr<ClientIpc> self = weak_from_this().lock();
+  std::function<void()> expired = std::exchange(launch_expired_, nullptr);
+  ClearPushHandler();
+  if (expired) expired();
+}
 
 void ClientIpc::OnMessage(const std::string& envelope) {
   DecodedEnvelope decoded;
@@ -212,9 +289,14 @@ void ClientIpc::RenewSessionKey(const std::string& new_sk_content) {
 
 void ClientIpc::Route(DecodedEnvelope decoded) {
   if (decoded.command == kCommandSchemaSelectContacts) {
-    // A copy runs: the handler may replace the stored one through Launch.
-    PushHandler handler = push_handler_;
-    if (handler) handler(decoded.command);
+    // One announcement per launch: taken out before it runs, so that a
+    // later one (a restart, a second instance, a duplicate broadcast) finds
+    // nothing, while the handler may still launch again and keep a new one.
+    PushHandler handler = std::exchange(push_handler_, nullptr);
+    if (!handler) return;
+    launch_expired_ = nullptr;
+    if (window_ != nullptr) KillTimer(window_, kLaunchDeadlineTimerId);
+    handler(decoded.command);
     return;
   }
   auto entry = pending_.find(decoded.respid);
@@ -263,17 +345,19 @@ void ClientIpc::OnPeerWatchTick() {
     if (entry == pending_.end()) continue;
     ResponseCallback callback = std::move(entry->second.callback);
     pending_.erase(entry);
-    Status status;
-    status.error_code = kStatusPeerGone;
-    if (callback) callback(std::move(status), std::string());
+    if (callback) callback(LibraryStatus(kStatusPeerGone), std::string());
   }
   UpdatePeerWatch();
 }
 
 LRESULT CALLBACK ClientIpc::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_TIMER && wparam == kPeerWatchTimerId) {
+  if (message == WM_TIMER && (wparam == kPeerWatchTimerId || wparam == kLaunchDeadlineTimerId)) {
     if (ClientIpc* channel = ChannelOf(hwnd)) {
-      kelvo::GuardedCall([&] { channel->OnPeerWatchTick(); });
+      if (wparam == kPeerWatchTimerId) {
+        kelvo::GuardedCall([&] { channel->OnPeerWatchTick(); });
+      } else {
+        kelvo::GuardedCall([&] { channel->OnLaunchDeadline(); });
+      }
       return 0;
     }
   }

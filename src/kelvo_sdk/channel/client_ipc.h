@@ -14,6 +14,12 @@
 // is gone. While requests are pending (and only then) a timer on the
 // channel's own window checks for that, so the report comes on the host's
 // thread from its own message loop, and an idle library never wakes it.
+// A launch is watched the same way: the messenger it started has until the
+// launch deadline to announce itself.
+//
+// Channels on several threads may exist at once (one per thread): the
+// request ids and the window class are the only state they share, and both
+// are safe to use from any thread.
 
 #include <windows.h>
 
@@ -54,6 +60,17 @@ class ClientIpc : public std::enable_shared_from_this<ClientIpc> {
   // Unregisters the channel's window class when no channel window is left,
   // so that the library can be unloaded and loaded again in one process.
   static void ReleaseWindowClass();
+  // Channels alive in the process, on every thread.
+  static std::size_t LiveCount();
+
+  // For an unload on another thread than the channel's: the window loses
+  // this code's window procedure and closes on its own thread, and the
+  // channel forgets it.
+  void AbandonWindow();
+
+  // False when the channel's window could not be made: nothing can be
+  // answered, so nothing should be asked.
+  bool HasWindow() const { return window_ != nullptr; }
 
   // Sends a request; its answer reaches `callback` once at most, possibly
   // before Request returns. False when nothing could be sent (no entry stays).
@@ -66,11 +83,20 @@ class ClientIpc : public std::enable_shared_from_this<ClientIpc> {
   // still runs, so the steady operation makes one window call.
   using ContentMaker = std::function<std::string()>;
   bool RequestIfPeerRunning(const std::string& command, const ContentMaker& make_content, ResponseCallback callback);
-  // Keeps `handler` for the messenger's announcement and opens its URL.
-  // False when the URL could not be opened; the handler stays kept.
-  bool Launch(const std::string& command, PushHandler handler, ClientDelegate* delegate);
-  // Forgets the kept handler: for an operation already reported otherwise.
+  // Keeps `handler` for the messenger's next announcement and opens its
+  // URL. The handler runs once, for the first announcement only. When none
+  // comes within the launch deadline, the handler is dropped and `expired`
+  // runs instead. False when the URL could not be opened; the handler stays
+  // kept (ClearPushHandler forgets it).
+  bool Launch(const std::string& command, PushHandler handler, ClientDelegate* delegate,
+              std::function<void()> expired = nullptr);
+  // Forgets the kept handler and its deadline: for an operation already
+  // reported otherwise.
   void ClearPushHandler();
+  // How long a launched messenger has to announce itself; 0 restores the
+  // default.
+  void SetLaunchTimeout(UINT milliseconds);
+  static constexpr UINT kDefaultLaunchTimeoutMs = 30000;
   // Decodes one received envelope and routes it.
   void OnMessage(const std::string& envelope);
 
@@ -85,6 +111,7 @@ class ClientIpc : public std::enable_shared_from_this<ClientIpc> {
   // How often the pending requests' messenger is checked for, while any.
   static constexpr UINT kPeerWatchIntervalMs = 500;
   static constexpr UINT_PTR kPeerWatchTimerId = 1;
+  static constexpr UINT_PTR kLaunchDeadlineTimerId = 2;
 
   // Diagnostics.
   std::size_t PendingCount() const { return pending_.size(); }
@@ -121,6 +148,8 @@ class ClientIpc : public std::enable_shared_from_this<ClientIpc> {
   // messenger window no longer stands.
   void OnPeerWatchTick();
   void RenewSessionKey(const std::string& new_sk_content);
+  // The launch deadline passed without an announcement.
+  void OnLaunchDeadline();
 
   HWND window_ = nullptr;
   SessionKeys keys_;
@@ -134,6 +163,8 @@ class ClientIpc : public std::enable_shared_from_this<ClientIpc> {
   std::map<std::int64_t, PendingRequest> pending_;
   bool watching_peer_ = false;
   PushHandler push_handler_;
+  std::function<void()> launch_expired_;
+  UINT launch_timeout_ms_ = kDefaultLaunchTimeoutMs;
   bool renewal_switch_ = false;
   Delegate* delegate_ = nullptr;
   std::string app_id_;

@@ -60,5 +60,10 @@ inline constexpr std::int64_t kStatusPeerGone = 630006;
 // While the messenger was starting, a later operation took over the one
 // repeat that its announcement runs.
 inline constexpr std::int64_t kStatusReplaced = 630007;
+// The client was closed (or the library unloaded) before the answer came.
+inline constexpr std::int64_t kStatusCancelled = 630008;
+// The messenger was started but did not announce itself before the launch
+// deadline.
+inline constexpr std::int64_t kStatusLaunchTimeout = 630009;
 
 }  // namespace kvapi

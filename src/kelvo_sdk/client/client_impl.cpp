@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "kelvo_sdk/channel/commands.h"
+#include "kelvo_sdk/channel/result_text.h"
 #include "kelvo_sdk/support/guarded_call.h"
 #include "kelvo_sdk/client/reply_parsers.h"
 #include "kelvo_sdk/client/request_content.h"
@@ -13,11 +14,7 @@ namespace {
 
 using WeakClient = std::weak_ptr<ClientImpl>;
 
-Status StatusOf(std::int64_t code) {
-  Status status;
-  status.error_code = code;
-  return status;
-}
+Status StatusOf(std::int64_t code) { return LibraryStatus(code); }
 
 Status NoSessionKeyStatus() { return StatusOf(kStatusNoSessionKey); }
 
@@ -32,7 +29,8 @@ Resp RespFromStatus(const Status& status) {
 
 void OnContactsReply(const WeakClient& weak, const Status& status, const std::string& content,
                      const ClientImpl::ContactsCallback& callback) {
-  if (weak.expired()) return;
+  const auto self = weak.lock();
+  if (!self) return;  // the client went away while the messenger was answering
   std::vector<ContactNode> contacts;
   Status reported = status;
   if (status.error_code == 0 && !ParseSelectContactsReply(content, &contacts)) {
@@ -45,7 +43,8 @@ void OnContactsReply(const WeakClient& weak, const Status& status, const std::st
 
 void OnPrivilegedContactReply(const WeakClient& weak, const Status& status, const std::string& content,
                               const ClientImpl::PrivilegedContactCallback& callback) {
-  if (weak.expired()) return;
+  const auto self = weak.lock();
+  if (!self) return;  // the client went away while the messenger was answering
   auto resp = RespFromStatus<KVKSelectPrivilegedContactResp>(status);
   if (status.error_code == 0 && !ParseSelectPrivilegedContactReply(content, &resp)) {
     resp = RespFromStatus<KVKSelectPrivilegedContactResp>(StatusOf(kStatusBadContent));
@@ -55,7 +54,8 @@ void OnPrivilegedContactReply(const WeakClient& weak, const Status& status, cons
 
 void OnUserDialTicketReply(const WeakClient& weak, const Status& status, const std::string& content,
                            const ClientImpl::UserDialTicketCallback& callback) {
-  if (weak.expired()) return;
+  const auto self = weak.lock();
+  if (!self) return;  // the client went away while the messenger was answering
   auto resp = RespFromStatus<KVKSelectUserDialTicketResp>(status);
   if (status.error_code == 0 && !ParseSelectUserDialTicketReply(content, &resp)) {
     resp = RespFromStatus<KVKSelectUserDialTicketResp>(StatusOf(kStatusBadContent));
@@ -85,6 +85,8 @@ void ClientImpl::Init(const Config& new_config) {
 }
 
 void ClientImpl::SetSessionKey(const std::string& session_key) { ipc->SetSessionKey(session_key); }
+
+void ClientImpl::SetLaunchTimeout(std::uint32_t milliseconds) { ipc->SetLaunchTimeout(milliseconds); }
 
 void ClientImpl::RequestKeyCode(const KeyCodeCompletion& completion) {
   WeakClient weak = weak_from_this();
@@ -156,8 +158,14 @@ void ClientImpl::LaunchThenRetry(PushHandler retry, Abandon abandon) {
     if (auto self = weak.lock()) self->launch_waiter = nullptr;
     retry(command);
   };
+  // The messenger started but never said so: the waiting operation answers.
+  auto on_deadline = [weak] {
+    auto self = weak.lock();
+    Abandon expired = self ? std::exchange(self->launch_waiter, nullptr) : nullptr;
+    if (expired) expired(StatusOf(kStatusLaunchTimeout));
+  };
   const std::shared_ptr<ClientIpc> channel = ipc;
-  if (!channel->Launch(kCommandSchemaSelectContacts, std::move(on_announce), delegate)) {
+  if (!channel->Launch(kCommandSchemaSelectContacts, std::move(on_announce), delegate, std::move(on_deadline))) {
     // Reported now, so never run later by a messenger started otherwise.
     channel->ClearPushHandler();
     auto self = weak.lock();

@@ -3,7 +3,9 @@
 // The working half of the messenger client: builds each request's content,
 // gates it on the session key, launches the messenger when it is not
 // running (and runs the operation again when it announces itself), and
-// turns the replies into the records the callbacks receive.
+// turns the replies into the records the callbacks receive. A launch is
+// repeated once, on the messenger's first announcement; one that brings no
+// announcement before the launch deadline ends the waiting operation.
 //
 // Single-threaded, on the thread that created it. Every continuation holds
 // only a weak reference and does nothing once the client is gone.
@@ -39,6 +41,8 @@ class ClientImpl : public ClientIpc::Delegate, public std::enable_shared_from_th
   void Init(const Config& config);
   // Any string; an empty one closes the session gate again.
   void SetSessionKey(const std::string& session_key);
+  // How long a launched messenger has to announce itself (0: the default).
+  void SetLaunchTimeout(std::uint32_t milliseconds);
 
   // `config` is only carried into a retry after a launch: the content is
   // always built from the identity stored by Init.
@@ -69,9 +73,10 @@ class ClientImpl : public ClientIpc::Delegate, public std::enable_shared_from_th
   // Reports an operation that ends without an answer from the messenger.
   using Abandon = std::function<void(const Status&)>;
 
-  // Launches the messenger and runs `retry` when it announces itself. The
-  // operation hears through `abandon` instead, once, when the launch fails
-  // or a later operation takes the repeat over before the announcement.
+  // Launches the messenger and runs `retry` when it first announces itself.
+  // The operation hears through `abandon` instead, once, when the launch
+  // fails, no announcement comes before the deadline, or a later operation
+  // takes the repeat over before the announcement.
   void LaunchThenRetry(PushHandler retry, Abandon abandon);
   // What every selection does past its session gate: with the messenger up,
   // send the content and route the reply; without it, launch it and run

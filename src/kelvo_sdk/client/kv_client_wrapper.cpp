@@ -21,6 +21,8 @@ void NotifyObservers(const KVClinetWrapper* wrapper, const std::shared_ptr<kvapi
   const std::vector<KVClinetWrapperEvent*> snapshot = observers;
   for (KVClinetWrapperEvent* observer : snapshot) {
     const auto live_client = weak_client.lock();
+    // A wrapper is a value a host may hold anywhere (no shared owner, so no
+    // weak reference to it): the client's delegate tells whether it still lives.
     if (!live_client || !live_client->HasDelegate(wrapper)) return;
     if (std::find(observers.begin(), observers.end(), observer) == observers.end()) continue;
     // An observer's failure stays with it; the others are still told.

@@ -77,6 +77,20 @@ int KVLinkSdkImpl::DpiForScale(float scale) {
   return static_cast<int>(dpi);
 }
 
+// ---- pending callbacks ----
+
+template <typename Callback>
+std::unique_ptr<Callback> KVLinkSdkImpl::Take(std::unique_ptr<Callback>& slot) {
+  std::lock_guard<std::mutex> lock(callbacks_mutex_);
+  return std::move(slot);
+}
+
+void KVLinkSdkImpl::DropPendingCallbacks() {
+  // Moved out under the lock, ended outside it: ending one may call the host.
+  std::unique_ptr<GetWindowCallback> window = Take(get_window_callback_);
+  std::unique_ptr<GetDocCodeCallback> doc_code = Take(get_doc_code_callback_);
+}
+
 // ---- host calls ----
 
 void KVLinkSdkImpl::InitSDK(const char* first_text, const char* log_path, const char* third_text, float scale) {
@@ -90,8 +104,7 @@ void KVLinkSdkImpl::InitSDK(const char* first_text, const char* log_path, const 
 }
 
 int KVLinkSdkImpl::UnInitSDK() {
-  get_window_callback_.reset();
-  get_doc_code_callback_.reset();
+  DropPendingCallbacks();
   int result = kGlobalErrorCode;  // what the host gets if the SDK throws
   kelvo::GuardedCall(LogThrown("KVLinkSdkImpl::UnInitSDK"), [&] { result = GetSDKInstance()->UnInit(); });
   return result;
@@ -100,7 +113,13 @@ int KVLinkSdkImpl::UnInitSDK() {
 void KVLinkSdkImpl::GetWindow(KVLinkRequestValue p1, KVLinkRequestValue p2, KVLinkRequestValue p3,
                               KVLinkRequestValue p4, GetWindowCallback* callback) {
   // Stored before the SDK is called: the SDK may answer before it returns.
-  get_window_callback_ = Adopt(callback);
+  // The replaced one goes after the lock is released: its end may call the host.
+  std::unique_ptr<GetWindowCallback> replaced = Adopt(callback);
+  {
+    std::lock_guard<std::mutex> lock(callbacks_mutex_);
+    get_window_callback_.swap(replaced);
+  }
+  replaced.reset();
   kelvo::GuardedCall(LogThrown("KVLinkSdkImpl::GetWindow"), [&] {
     GetSDKInstance()->GetWindow(p1, p2, p3, p4, &KVLinkSdkImpl::KVLinkSdkGetWindowCallback, nullptr);
   });
@@ -108,7 +127,12 @@ void KVLinkSdkImpl::GetWindow(KVLinkRequestValue p1, KVLinkRequestValue p2, KVLi
 
 void KVLinkSdkImpl::GetDocCode(KVLinkRequestValue p1, KVLinkRequestValue p2, KVLinkRequestValue p3,
                                GetDocCodeCallback* callback) {
-  get_doc_code_callback_ = Adopt(callback);
+  std::unique_ptr<GetDocCodeCallback> replaced = Adopt(callback);
+  {
+    std::lock_guard<std::mutex> lock(callbacks_mutex_);
+    get_doc_code_callback_.swap(replaced);
+  }
+  replaced.reset();
   kelvo::GuardedCall(LogThrown("KVLinkSdkImpl::GetDocCode"), [&] {
     GetSDKInstance()->GetDocCode(p1, p2, p3, &KVLinkSdkImpl::KVLinkSdkGetDocCodeCallback, nullptr);
   });
@@ -126,6 +150,7 @@ void KVLinkSdkImpl::GetUserInfoViews(KVLinkRequestValue p1, std::uint64_t meetin
     void* user_data = nullptr;
     if (own) {
       user_data = own.get();
+      std::lock_guard<std::mutex> lock(callbacks_mutex_);
       user_info_views_in_flight_.push_back(std::move(own));
     }
     KV_LOG(6, "KVLinkSdkImpl::GetUserInfoViews")
@@ -168,8 +193,7 @@ void KVLinkSdkImpl::OnEventSdkInitEvent(const Variant* /*param*/) {
 
 void KVLinkSdkImpl::OnEventSdkStopEvent(const Variant* /*param*/) {
   kelvo::GuardedCall(LogThrown("KVLinkSdkImpl::OnEventSdkStopEvent"), [&] {
-    get_window_callback_.reset();
-    get_doc_code_callback_.reset();
+    DropPendingCallbacks();
     GetSDKInstance()->Stop();
   });
 }
@@ -221,7 +245,7 @@ void KVLinkSdkImpl::OnGetWindowResult(int error_code, const char* error_message,
       return;
     }
     // Taken out before it runs: it may start a new get-window request.
-    std::unique_ptr<GetWindowCallback> pending = std::move(get_window_callback_);
+    std::unique_ptr<GetWindowCallback> pending = Take(get_window_callback_);
     if (!pending) {
       KV_LOG(3, kFunction) << "get_window_callback_ nullptr";
       return;
@@ -234,7 +258,7 @@ void KVLinkSdkImpl::OnDocCodeResult(KVLinkDocCodeValue d1, KVLinkDocCodeValue d2
                                     KVLinkDocCodeValue d4) {
   constexpr char kFunction[] = "KVLinkSdkImpl::KVLinkSdkGetDocCodeCallback";
   kelvo::GuardedCall(LogThrown(kFunction), [&] {
-    std::unique_ptr<GetDocCodeCallback> pending = std::move(get_doc_code_callback_);
+    std::unique_ptr<GetDocCodeCallback> pending = Take(get_doc_code_callback_);
     if (!pending) {
       KV_LOG(3, kFunction) << "get_doc_code_callback_ nullptr";
       return;
@@ -248,14 +272,20 @@ void KVLinkSdkImpl::OnUserInfoViewsResult(int code, const char* message, KVLinkV
   constexpr char kFunction[] = "KVLinkSdkImpl::KVLinkSdkUserInfoViewsCallback";
   kelvo::GuardedCall(LogThrown(kFunction), [&] {
     if (user_data == nullptr) return;
-    auto found = std::find_if(user_info_views_in_flight_.begin(), user_info_views_in_flight_.end(),
-                              [user_data](const auto& request) { return request.get() == user_data; });
-    if (found == user_info_views_in_flight_.end()) {
+    std::unique_ptr<UserInfoViewsCallback> own;
+    {
+      std::lock_guard<std::mutex> lock(callbacks_mutex_);
+      auto found = std::find_if(user_info_views_in_flight_.begin(), user_info_views_in_flight_.end(),
+                                [user_data](const auto& request) { return request.get() == user_data; });
+      if (found != user_info_views_in_flight_.end()) {
+        own = std::move(*found);
+        user_info_views_in_flight_.erase(found);
+      }
+    }
+    if (!own) {
       KV_LOG(3, kFunction) << "user_data unknown";
       return;
     }
-    std::unique_ptr<UserInfoViewsCallback> own = std::move(*found);
-    user_info_views_in_flight_.erase(found);
     // The host's callback gets a text, never a null pointer.
     (*own)(code, message != nullptr ? message : "", v3, v4);
   });

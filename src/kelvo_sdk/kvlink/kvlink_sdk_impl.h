@@ -5,11 +5,14 @@
 // the host's link-channel events (0 login, 1 start, 2 stop, 3 ticket) into SDK
 // calls and the SDK's results into the host's callbacks and notifications.
 //
-// No lock of its own: host calls, channel events and SDK results are
-// expected one at a time.
+// Host calls and channel events come on the host's thread, SDK results on
+// whichever thread the SDK answers on: the pending callbacks are kept under a
+// lock, taken out under it and run (or ended) outside it, so that a callback
+// may start the next request. Everything else is the host's thread's alone.
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -101,6 +104,13 @@ class KVLinkSdkImpl final : public KVLinkSdk {
   void OnUserInfoViewsResult(int code, const char* message, KVLinkViewValue v3, KVLinkViewValue v4,
                              void* user_data);
 
+  // Takes a pending callback out of its slot, under the lock.
+  template <typename Callback>
+  std::unique_ptr<Callback> Take(std::unique_ptr<Callback>& slot);
+  // Ends the pending get-window and get-doc-code callbacks uncalled.
+  void DropPendingCallbacks();
+
+  std::mutex callbacks_mutex_;
   std::unique_ptr<GetWindowCallback> get_window_callback_;
   std::unique_ptr<GetDocCodeCallback> get_doc_code_callback_;
   std::wstring log_path_;
@@ -114,7 +124,8 @@ class KVLinkSdkImpl final : public KVLinkSdk {
   std::vector<std::unique_ptr<UserInfoViewsCallback>> user_info_views_in_flight_;
   // The link channel keeps our event handlers; they hold this object weakly,
   // so they reach it only while it lives, also when it could not unsubscribe
-  // them (channel absent). Non-owning (the instance is a static, or a test's
-  // own); released first thing in the destructor.
+  // them (channel absent). Non-owning, since a static has no shared owner to
+  // take weak references from (the instance is a static, or a test's own);
+  // released first thing in the destructor.
   std::shared_ptr<KVLinkSdkImpl> self_ = std::shared_ptr<KVLinkSdkImpl>(this, [](KVLinkSdkImpl*) {});
 };

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "kelvo_sdk/channel/client_ipc.h"
 #include "kelvo_sdk/module/com_module.h"
 
 #if defined(_WIN32)
@@ -12,6 +13,9 @@
 #endif
 
 KELVO_COM_EXPORT HRESULT STDAPICALLTYPE DllCanUnloadNow() {
+  // A live channel (a client of any face, the C face's included) has a
+  // window whose procedure is in this library.
+  if (kvapi::ClientIpc::LiveCount() != 0) return S_FALSE;
   return kelvo_module::AppModule().DllCanUnloadNow();
 }
 

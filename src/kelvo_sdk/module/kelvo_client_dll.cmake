@@ -40,7 +40,7 @@ add_custom_command(OUTPUT ${KELVO_CLIENT_DEF_FILE}
   VERBATIM)
 add_custom_target(kelvo_client_dll_inputs DEPENDS ${archives} ${KELVO_CLIENT_DEF_FILE})
 
-add_library(kelvo_client_dll SHARED ${KELVO_CLIENT_DEF_FILE} quiet_terminate.cpp)
+add_library(kelvo_client_dll SHARED ${KELVO_CLIENT_DEF_FILE} client_dll_main_win.cpp quiet_terminate.cpp)
 add_dependencies(kelvo_client_dll kelvo_client_dll_inputs)
 set_target_properties(kelvo_client_dll PROPERTIES
   OUTPUT_NAME kelvo_client

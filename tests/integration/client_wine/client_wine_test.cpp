@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <windows.h>
 #include <shellapi.h>
 
@@ -148,7 +150,7 @@ TEST_F(ClientAcrossProcessesTest, HandshakeAndSelectionsWithALaunchedMessenger) 
   }
 }
 
-TEST_F(ClientAcrossProcessesTest, AnOperationWhileDownLaunchesOnceAndRunsOnEachAnnouncement) {
+TEST_F(ClientAcrossProcessesTest, AnOperationWhileDownLaunchesOnceAndRunsOnTheFirstAnnouncementOnly) {
   HandshakeThroughALaunch();
   ASSERT_TRUE(QuitSimulator());
 
@@ -171,16 +173,15 @@ TEST_F(ClientAcrossProcessesTest, AnOperationWhileDownLaunchesOnceAndRunsOnEachA
   EXPECT_EQ(last.error_code, 0) << "the new process derives the same session key";
   EXPECT_EQ(last.selected_user_count, 3);
 
+  // A second announcement (a restart, a duplicate) runs nothing again.
   ASSERT_TRUE(messenger.Apply("announce-now"));
-  ASSERT_TRUE(PumpUntil([&] { return calls > 1; }, kProcessLimit));
-  PumpPending();
-  EXPECT_EQ(calls, 2);
+  PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+  EXPECT_EQ(calls, 1);
   EXPECT_EQ(observer.launches, 2);
 
   const auto received = ReceivedRequests(SimulatorRecords(), key);
-  ASSERT_EQ(received.size(), 2u);
+  ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].command, "SELECT_PRIVILEDGED_CONTACTS");
-  EXPECT_EQ(received[1].command, "SELECT_PRIVILEDGED_CONTACTS");
 }
 
 TEST_F(ClientAcrossProcessesTest, OfTwoOperationsStartedWhileDownTheEarlierHearsItWasReplaced) {
@@ -212,14 +213,13 @@ TEST_F(ClientAcrossProcessesTest, OfTwoOperationsStartedWhileDownTheEarlierHears
   EXPECT_EQ(contact_calls, 1);
 
   ASSERT_TRUE(messenger.Apply("announce-now"));
-  ASSERT_TRUE(PumpUntil([&] { return dial_calls > 1; }, kProcessLimit));
-  PumpPending();
-  EXPECT_EQ(dial_calls, 2);
+  PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+  EXPECT_EQ(dial_calls, 1);
   EXPECT_EQ(contact_calls, 1);
 
   std::vector<std::string> commands;
   for (const auto& request : ReceivedRequests(SimulatorRecords(), key)) commands.push_back(request.command);
-  EXPECT_EQ(commands, (Names{"SELECT_USER_DIAL_TICKET", "SELECT_USER_DIAL_TICKET"}));
+  EXPECT_EQ(commands, (Names{"SELECT_USER_DIAL_TICKET"}));
 }
 
 }  // namespace

@@ -195,8 +195,7 @@ TEST_F(AnswerOnceFault, Replaced) {
   ASSERT_FALSE(messenger_.IsRunning());
   Channel()->SetAppId(kAppId);
   SetKey();
-  // The tally as the last operation's first answer found it: later
-  // announcements run that operation again (below).
+  // The tally as the last operation's answer found it.
   Tally at_first_answer;
   on_answer_ = [&](std::size_t index) {
     if (index == 2 && calls_[2] == 1) at_first_answer = Count();
@@ -217,13 +216,12 @@ TEST_F(AnswerOnceFault, Replaced) {
   EXPECT_EQ(tally.answered, 3u);
   EXPECT_EQ(tally.doubled, 0u);
   EXPECT_EQ(tally.pending, 0u);
-  // Each further announcement (one per extra launch) runs the last operation
-  // once more, as a request of its own with its own answer; the replaced
-  // ones never run.
+  // Further announcements (one per extra launch) run nothing: the last
+  // operation has had its answer, and the replaced ones never run.
   PumpUntil([] { return false; }, milliseconds(500));
   EXPECT_EQ(calls_[0], 1);
   EXPECT_EQ(calls_[1], 1);
-  EXPECT_LE(calls_[2], delegate_.launches);
+  EXPECT_EQ(calls_[2], 1);
   EXPECT_EQ(Channel()->PendingCount(), 0u);
   on_answer_ = nullptr;
 }

@@ -180,10 +180,10 @@ TEST_F(RequestStress, AClientDestroyedInsideACallbackStopsCleanly) {
   EXPECT_EQ(token_.use_count(), 1);
 }
 
-TEST_F(RequestStress, EachAnnouncementRunsTheWaitingOperationOnceMore) {
+TEST_F(RequestStress, OnlyTheFirstOfManyAnnouncementsRunsTheWaitingOperation) {
   // The messenger is not running and is slow to come up: the operation waits
-  // for the messenger's announcement, which then runs it; by design every
-  // later announcement runs it once more, with its own answer and report.
+  // for the messenger's announcement, which then runs it once; the bursts of
+  // later announcements (restarts, duplicates) run nothing.
   // "kelvo:" URLs open, but start nothing.
   messenger_sim::MessengerRunner launcher;
   ASSERT_TRUE(launcher.RegisterScheme(messenger_sim::LaunchTarget::kNothing));
@@ -199,16 +199,15 @@ TEST_F(RequestStress, EachAnnouncementRunsTheWaitingOperationOnceMore) {
     peer_.held().clear();
     for (std::size_t i = 0; i < burst; ++i) peer_.Announce(app, static_cast<std::int64_t>(1 + random() % 1000));
     peer_.Announce(app, 0);  // dropped: no "respid"
-    ASSERT_EQ(peer_.held().size(), burst);
+    ASSERT_EQ(peer_.held().size(), b == 0 ? 1u : 0u) << "burst " << b;
     std::vector<HeldRequest> held = peer_.held();
     std::shuffle(held.begin(), held.end(), random);
     for (const auto& request : held) peer_.Answer(request);
     ASSERT_EQ(Pending(), 0u);
   }
-  // One ledger entry, called once per announcement: the waiting operation's
-  // callback is shared by every run.
+  // One ledger entry, called once.
   EXPECT_EQ(ledger_.size(), 1u);
-  EXPECT_EQ(static_cast<std::size_t>(ledger_[0].calls), bursts * burst);
+  EXPECT_EQ(ledger_[0].calls, 1);
   EXPECT_EQ(ledger_[0].wrong, 0);
   std::printf("[stress] announcements=%zu runs=%d lost=0 pending_after=%zu\n", bursts * (burst + 1),
               ledger_[0].calls, Pending());

@@ -6,6 +6,9 @@
  * kelvo_sdk.dll (which adds the link bridge and has no log handler).
  *
  *   --messenger-up     start the messenger first; it must not be launched again
+ *   --key-helper       the session key from the simulator's key helper
+ *                      (messenger_sim.exe --session-key-for) rather than from
+ *                      the stand-in of the host's service compiled in
  *   --messenger PATH   the messenger to register and start (default: the
  *                      messenger_sim.exe beside this program)
  *   --verbose          print the library's log lines (kelvo_client.dll) */
@@ -16,11 +19,13 @@
 #include <kelvo_sdk/kelvo_c.h>
 
 #include "auth_stand_in.h"
+#include "key_helper.h"
 #include "messenger_process.h"
 
 #define LIMIT_MS 20000u
 
 static int g_failures = 0;
+static int g_key_helper = 0; /* --key-helper */
 
 static void report(const char* step, int ok, const char* detail) {
   printf("%-34s %s  %s\n", step, ok ? "ok    " : "FAILED", detail);
@@ -41,7 +46,6 @@ typedef struct session_state {
   int launches;
   long long key_code_error;
   char key_code[128];
-  kelvo_status close_inside;
 } session_state;
 
 static void copy_text(char* out, size_t size, const char* text) {
@@ -53,7 +57,6 @@ static void KELVO_CALL on_key_code(void* user, const kelvo_key_code_event* event
   session_state* state = (session_state*)user;
   state->key_code_error = (long long)event->error_code;
   copy_text(state->key_code, sizeof(state->key_code), event->key_code);
-  state->close_inside = kelvo_client_close(state->client); /* refused: we are inside its callback */
   state->key_code_seen = 1;
 }
 
@@ -95,14 +98,29 @@ static void KELVO_CALL on_dial_ticket(void* user, const kelvo_dial_ticket_result
 #ifdef C_HOST_KELVO_SDK
 static int g_views_code = -1;
 
-static void KELVO_CALL on_views(void* user, int32_t code, const char* message, uint32_t v3, uint32_t v4) {
+static void KELVO_CALL on_views(void* user, int64_t code, const char* message, uintptr_t view1, uintptr_t view2) {
   (void)user;
   (void)message;
-  (void)v3;
-  (void)v4;
-  g_views_code = code;
+  (void)view1;
+  (void)view2;
+  g_views_code = (int)code;
 }
 #endif
+
+/* Closes its client from inside the result callback: carried out once the
+ * callback returns. */
+typedef struct closing_state {
+  kelvo_client* client;
+  int done;
+  kelvo_status close_inside;
+} closing_state;
+
+static void KELVO_CALL on_contacts_then_close(void* user, const kelvo_contacts_result* r) {
+  closing_state* s = (closing_state*)user;
+  (void)r;
+  s->close_inside = kelvo_client_close(s->client);
+  s->done = 1;
+}
 
 /* ---- The steps ---- */
 
@@ -116,7 +134,7 @@ static void report_selection(const char* step, const selection_state* s, int wan
 }
 
 static void run_session(session_state* state, int messenger_up) {
-  char session_key[C_HOST_SESSION_KEY_SIZE];
+  char session_key[C_HOST_SESSION_KEY_SIZE] = "";
   char detail[256];
   int matches = -1;
   const int want_launches = messenger_up ? 0 : 1;
@@ -129,10 +147,16 @@ static void run_session(session_state* state, int messenger_up) {
          state->launches == want_launches && state->key_code_seen && state->key_code_error == 0 &&
              state->key_code[0] != '\0',
          detail);
-  report_status("close inside a callback refused", state->close_inside, KELVO_ERROR_IN_CALLBACK);
   report_status("user check", kelvo_client_check_user(state->client, "ou-alice", &matches), KELVO_OK);
   report("user check matches", matches == 1, matches == 1 ? "ou-alice is the configured user" : "mismatch");
-  c_host_session_key_for(state->key_code, session_key); /* the host's own service */
+  if (g_key_helper) {
+    /* The simulator says which key it accepts; a real host asks its own service. */
+    report("session key from the key helper",
+           c_host_session_key_from_simulator(state->key_code, session_key, sizeof(session_key)),
+           "messenger_sim.exe --session-key-for");
+  } else {
+    c_host_session_key_for(state->key_code, session_key); /* the host's own service */
+  }
   report_status("set session key", kelvo_client_set_session_key(state->client, session_key), KELVO_OK);
 }
 
@@ -144,6 +168,7 @@ static void run_selections(kelvo_client* client) {
   memset(&privileged, 0, sizeof(privileged));
   memset(&dial, 0, sizeof(dial));
   memset(&request, 0, sizeof(request));
+  request.size = sizeof(request);
   request.selected_open_user_ids = selected;
   request.selected_open_user_id_count = 1;
 
@@ -184,8 +209,17 @@ static void KELVO_CALL print_log_line(void* user, int level, const char* line) {
 #endif
 
 int main(int argc, char** argv) {
-  static const kelvo_config config = {"app-kv", "ou-alice", 1700000000, "nonce-1", "sig-1", ""};
+  static const kelvo_config config = {
+      .size = sizeof(kelvo_config),
+      .app_id = "app-kv",
+      .open_user_id = "ou-alice",
+      .timestamp = 1700000000,
+      .nonce = "nonce-1",
+      .signature = "sig-1",
+      .state = "",
+  };
   session_state state;
+  closing_state closing;
   kelvo_handlers handlers;
   int messenger_up = 0;
   int verbose = 0;
@@ -193,16 +227,21 @@ int main(int argc, char** argv) {
   for (i = 1; i < argc; ++i) {
     if (strcmp(argv[i], "--messenger-up") == 0) {
       messenger_up = 1;
+    } else if (strcmp(argv[i], "--key-helper") == 0) {
+      g_key_helper = 1;
     } else if (strcmp(argv[i], "--verbose") == 0) {
       verbose = 1;
     } else if (strcmp(argv[i], "--messenger") == 0 && i + 1 < argc) {
       if (!c_host_set_messenger_path(argv[++i])) report("messenger path", 0, argv[i]);
     } else {
-      report("arguments", 0, argv[i]);
+      printf("usage: c_host [--messenger-up] [--key-helper] [--messenger PATH] [--verbose]\n");
+      return 2;
     }
   }
   memset(&state, 0, sizeof(state));
   memset(&handlers, 0, sizeof(handlers));
+  memset(&closing, 0, sizeof(closing));
+  handlers.size = sizeof(handlers);
   handlers.key_code = &on_key_code;
   handlers.messenger_launched = &on_launched;
   handlers.user = &state;
@@ -224,7 +263,11 @@ int main(int argc, char** argv) {
 #ifdef C_HOST_KELVO_SDK
     run_link();
 #endif
-    report_status("close", kelvo_client_close(state.client), KELVO_OK);
+    closing.client = state.client;
+    report_status("select, then close inside the callback",
+                  kelvo_client_select_contacts(state.client, &on_contacts_then_close, &closing), KELVO_OK);
+    c_host_pump_until(&closing.done, LIMIT_MS);
+    report_status("  close inside a callback", closing.close_inside, KELVO_OK);
     report_status("call after close", kelvo_client_request_key_code(state.client), KELVO_ERROR_CLOSED);
   }
   report("messenger quits", c_host_quit_messenger(), "");

@@ -20,9 +20,7 @@ int c_host_set_messenger_path(const char* path) {
   return MultiByteToWideChar(CP_UTF8, 0, path, -1, g_messenger_path, MAX_PATH) > 0;
 }
 
-/* The path set, or "<folder of this executable>messenger_sim.exe"; 0 when it
- * does not fit. */
-static int simulator_path(wchar_t* out, int size) {
+int c_host_simulator_path(wchar_t* out, int size) {
   DWORD length;
   wchar_t* slash;
   if (g_messenger_path[0] != L'\0') {
@@ -43,7 +41,7 @@ static int simulator_path(wchar_t* out, int size) {
 int c_host_register_messenger(void) {
   wchar_t path[MAX_PATH];
   wchar_t command[MAX_PATH + 64];
-  if (!simulator_path(path, MAX_PATH)) return 0;
+  if (!c_host_simulator_path(path, MAX_PATH)) return 0;
   wsprintfW(command, L"\"%s\" --lifetime 120 \"%%1\"", path);
   return set_string(L"kelvo", NULL, L"URL:kelvo") && set_string(L"kelvo", L"URL Protocol", L"") &&
          set_string(L"kelvo\\shell\\open\\command", NULL, command);
@@ -92,7 +90,7 @@ int c_host_start_messenger(void) {
   wchar_t command[MAX_PATH + 32];
   STARTUPINFOW startup;
   PROCESS_INFORMATION process;
-  if (!simulator_path(path, MAX_PATH)) return 0;
+  if (!c_host_simulator_path(path, MAX_PATH)) return 0;
   wsprintfW(command, L"\"%s\" --lifetime 120", path);
   ZeroMemory(&startup, sizeof(startup));
   startup.cb = sizeof(startup);

@@ -5,9 +5,15 @@
  * handler of the "kelvo" URL scheme, as the messenger's installer would, so
  * that the library starts it; at the end the host asks it to quit. */
 
+#include <wchar.h>
+
 /* The messenger to register and start, UTF-8; 0 when it does not fit. By
  * default, messenger_sim.exe beside this program. */
 int c_host_set_messenger_path(const char* path);
+
+/* The path set, or "<folder of this executable>messenger_sim.exe"; 0 when it
+ * does not fit in `size` characters. */
+int c_host_simulator_path(wchar_t* out, int size);
 
 /* 1 when HKCR\kelvo opens that messenger. */
 int c_host_register_messenger(void);

@@ -1,77 +1,30 @@
 // messenger_sim.exe: the simulated messenger as a process of its own, as the
-// "kelvo" URL scheme starts it.
-//
-//   messenger_sim.exe [kelvo://...] [--scenario FILE] [--record FILE]
-//                     [--lifetime SECONDS] [--no-announce] [--windows ipc|main|both]
-//                     [--key KEY] [--late-ms MS] [--interactive]
+// "kelvo" URL scheme starts it, and the developer kit's commands around it
+// (command_line.h; --help lists them).
 //
 // Started with a "kelvo:" URL it announces itself to the library. It ends on
-// a "quit" control line, on WM_CLOSE, or when its lifetime (60 s unless
-// given) is over, so that a forgotten instance never lingers. With
-// --interactive each selection opens a picker window and is answered when
-// the window closes (picker.h).
+// a "quit" control line (--quit-running sends one), on WM_CLOSE, or when its
+// lifetime (60 s unless given; 0: none) is over, so that a forgotten
+// instance never lingers. With --interactive each selection opens a picker
+// window and is answered when the window closes (picker.h).
 
 #include <windows.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "kit_commands.h"
+#include "messenger_sim/command_line.h"
 #include "messenger_sim/control_client.h"
 #include "messenger_sim/simulator.h"
 
 namespace {
 
-struct Options {
-  std::string url;
-  std::string scenario;
-  std::string record;
-  std::string key;
-  std::string windows;
-  long lifetime_seconds = 60;
-  long late_ms = -1;
-  bool announce = true;
-  bool interactive = false;
-};
+using messenger_sim::RunOptions;
 
-bool ParseOptions(int argc, char** argv, Options* options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&](std::string* out) {
-      if (i + 1 >= argc) return false;
-      *out = argv[++i];
-      return true;
-    };
-    std::string number;
-    if (arg == "--scenario") {
-      if (!value(&options->scenario)) return false;
-    } else if (arg == "--record") {
-      if (!value(&options->record)) return false;
-    } else if (arg == "--key") {
-      if (!value(&options->key)) return false;
-    } else if (arg == "--windows") {
-      if (!value(&options->windows)) return false;
-    } else if (arg == "--lifetime") {
-      if (!value(&number)) return false;
-      options->lifetime_seconds = std::strtol(number.c_str(), nullptr, 10);
-    } else if (arg == "--late-ms") {
-      if (!value(&number)) return false;
-      options->late_ms = std::strtol(number.c_str(), nullptr, 10);
-    } else if (arg == "--interactive") {
-      options->interactive = true;
-    } else if (arg == "--no-announce") {
-      options->announce = false;
-    } else if (arg.rfind("kelvo:", 0) == 0) {
-      options->url = arg;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool Configure(const Options& options, messenger_sim::Simulator* simulator) {
+bool Configure(const RunOptions& options, messenger_sim::Simulator* simulator) {
   std::string why;
   if (!options.record.empty() && !simulator->Apply("record " + options.record, &why)) return false;
   if (!options.key.empty()) simulator->TrustSessionKey(options.key);
@@ -93,34 +46,28 @@ DWORD MillisecondsUntil(std::chrono::steady_clock::time_point when, DWORD cap) {
   return left.count() < cap ? static_cast<DWORD>(left.count()) : cap;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options options;
-  if (!ParseOptions(argc, argv, &options)) {
-    std::fprintf(stderr, "messenger_sim: bad arguments\n");
-    return 2;
-  }
+int Run(const RunOptions& options) {
   // One messenger per desktop: a second start asks the running one to
   // announce itself again, as an installed messenger forwards its URL.
   if (messenger_sim::ControlClient::FindSimulator() != nullptr) {
     if (options.announce && !options.url.empty()) messenger_sim::ControlClient().Send("announce-now");
-    return 0;
+    return messenger_sim::kExitOk;
   }
 
   messenger_sim::Simulator simulator;
   bool running = true;
   simulator.set_quit_handler([&running] { running = false; });
-  if (!Configure(options, &simulator)) return 2;
+  if (!Configure(options, &simulator)) return messenger_sim::kExitBadArguments;
   if (!simulator.Start()) {
     std::fprintf(stderr, "messenger_sim: cannot create its windows\n");
-    return 1;
+    return messenger_sim::kExitFailed;
   }
   if (simulator.announce()) simulator.Announce();
 
+  const bool forever = options.lifetime_seconds == 0;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(options.lifetime_seconds);
-  while (running && std::chrono::steady_clock::now() < end) {
-    std::chrono::steady_clock::time_point wake = end;
+  while (running && (forever || std::chrono::steady_clock::now() < end)) {
+    auto wake = forever ? std::chrono::steady_clock::now() + std::chrono::seconds(1) : end;
     std::chrono::steady_clock::time_point due;
     if (simulator.NextDue(&due) && due < wake) wake = due;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, MillisecondsUntil(wake, 1000), QS_ALLINPUT);
@@ -133,5 +80,34 @@ int main(int argc, char** argv) {
     simulator.FlushDue();
   }
   simulator.Stop();
-  return 0;
+  return messenger_sim::kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using messenger_sim::Command;
+  messenger_sim::CommandLine line;
+  std::string error;
+  const bool parsed = messenger_sim::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &line, &error);
+  if (!parsed || line.command != Command::kRun) messenger_sim::UseParentConsoleIfNone();
+  if (!parsed) {
+    std::fprintf(stderr, "messenger_sim: %s (--help lists the options)\n", error.c_str());
+    return messenger_sim::kExitBadArguments;
+  }
+  switch (line.command) {
+    case Command::kHelp:
+      return messenger_sim::PrintHelp();
+    case Command::kSessionKeyFor:
+      return messenger_sim::PrintSessionKeyFor(line.key_code);
+    case Command::kRegisterUrlScheme:
+      return messenger_sim::RegisterUrlSchemeForThisExecutable(line.run);
+    case Command::kUnregisterUrlScheme:
+      return messenger_sim::UnregisterUrlSchemeCommand();
+    case Command::kQuitRunning:
+      return messenger_sim::QuitRunningSimulator();
+    case Command::kRun:
+      break;
+  }
+  return Run(line.run);
 }

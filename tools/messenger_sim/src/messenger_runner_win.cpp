@@ -10,6 +10,7 @@
 #include "messenger_runner_state.h"
 #include "messenger_sim/control_client.h"
 #include "messenger_sim/pump.h"
+#include "messenger_sim/url_scheme.h"
 
 namespace messenger_sim {
 namespace {
@@ -42,18 +43,6 @@ std::wstring BesideThisExecutable(const wchar_t* name) {
   const auto slash = path.find_last_of(L"\\/");
   path = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
   return path + name;
-}
-
-bool SetRegistryString(const wchar_t* subkey, const wchar_t* name, const std::wstring& value) {
-  HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CLASSES_ROOT, subkey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
-      ERROR_SUCCESS) {
-    return false;
-  }
-  const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-  const LONG result = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes);
-  RegCloseKey(key);
-  return result == ERROR_SUCCESS;
 }
 
 HWND FindMainWindow() { return FindWindowW(kMainWindowClass, kMainWindowTitle); }
@@ -111,22 +100,10 @@ bool MessengerRunner::RegisterScheme(LaunchTarget target) {
       target == LaunchTarget::kNothing
           ? L"\"" + BesideThisExecutable(L"kelvo_launch_stub.exe") + L"\" \"%1\""
           : L"\"" + BesideThisExecutable(L"messenger_sim.exe") + L"\" " + Arguments(state_->setup) + L" \"%1\"";
-  return SetRegistryString(L"kelvo", nullptr, L"URL:kelvo") && SetRegistryString(L"kelvo", L"URL Protocol", L"") &&
-         SetRegistryString(L"kelvo\\shell\\open\\command", nullptr, command);
+  return RegisterUrlScheme(command);
 }
 
-bool MessengerRunner::UnregisterScheme() {
-  // Leaf first: RegDeleteKeyW removes only keys without subkeys.
-  for (const wchar_t* key : {L"kelvo\\shell\\open\\command", L"kelvo\\shell\\open", L"kelvo\\shell", L"kelvo"}) {
-    RegDeleteKeyW(HKEY_CLASSES_ROOT, key);
-  }
-  HKEY probe = nullptr;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L"kelvo", 0, KEY_READ, &probe) == ERROR_SUCCESS) {
-    RegCloseKey(probe);
-    return false;
-  }
-  return true;
-}
+bool MessengerRunner::UnregisterScheme() { return UnregisterUrlScheme(); }
 
 bool MessengerRunner::Start() {
   if (IsRunning()) return true;

@@ -7,13 +7,12 @@
 // entries with --list ("[x]" marks the selected ones), selects exactly the
 // entries given (counted from 0), then clicks OK or Cancel and waits until
 // the window is gone. Exit status: 0 done, 1 no picker or it did not take
-// the input, 2 bad arguments.
+// the input, 2 bad arguments. -h, --help and /? print the usage.
 
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,7 +23,26 @@ namespace {
 constexpr DWORD kPollMilliseconds = 50;
 constexpr DWORD kCloseLimitMilliseconds = 10000;
 
+constexpr char kUsage[] =
+    R"(picker_click: does to the simulator's open picker window what a person would
+
+usage: picker_click [--wait SECONDS] [--list] [--select N,N,...|none] [--ok|--cancel]
+       picker_click -h | --help | /?
+
+  --wait SECONDS        wait up to SECONDS for a picker window (default 30)
+  --list                print the picker's title and entries; [x] marks the selected ones
+  --select N,N,...      select exactly these entries, counted from 0 (none: clear the selection)
+  --ok                  click OK: the host hears the entries selected
+  --cancel              click Cancel: the host hears 40010 "selection cancelled"
+
+The picker opens when a host asks for a selection of messenger_sim started with --interactive
+(or the scenario line "picker on"); it needs a display.
+
+exit status: 0 done, 1 no picker appeared or it did not take the input, 2 bad arguments
+)";
+
 struct Options {
+  bool help = false;
   long wait_seconds = 30;
   bool list = false;
   bool select = false;
@@ -34,12 +52,18 @@ struct Options {
 
 bool ParseEntries(const std::string& text, std::vector<int>* entries) {
   if (text == "none") return true;
-  std::istringstream stream(text);
-  for (std::string item; std::getline(stream, item, ',');) {
+  // Split by hand: string streams would pull the stream library into a
+  // program that ships standalone.
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     char* end = nullptr;
     const long value = std::strtol(item.c_str(), &end, 10);
     if (item.empty() || end == nullptr || *end != '\0' || value < 0) return false;
     entries->push_back(static_cast<int>(value));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
   }
   return !entries->empty();
 }
@@ -47,7 +71,10 @@ bool ParseEntries(const std::string& text, std::vector<int>* entries) {
 bool ParseOptions(int argc, char** argv, Options* options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--wait" && i + 1 < argc) {
+    if (arg == "-h" || arg == "--help" || arg == "/?") {
+      options->help = true;
+      return true;
+    } else if (arg == "--wait" && i + 1 < argc) {
       options->wait_seconds = std::strtol(argv[++i], nullptr, 10);
     } else if (arg == "--list") {
       options->list = true;
@@ -105,8 +132,13 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
     std::fprintf(stderr,
-                 "usage: picker_click [--wait SECONDS] [--list] [--select N,N,...|none] [--ok|--cancel]\n");
+                 "usage: picker_click [--wait SECONDS] [--list] [--select N,N,...|none] [--ok|--cancel]\n"
+                 "       (--help says more)\n");
     return 2;
+  }
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
   HWND picker = WaitForPicker(options.wait_seconds);
   if (picker == nullptr) {

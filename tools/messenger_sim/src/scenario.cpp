@@ -1,10 +1,10 @@
 // The line language shared by scenario files and control messages
 // (README.md lists it).
 
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "messenger_sim/simulator.h"
@@ -12,11 +12,33 @@
 namespace messenger_sim {
 namespace {
 
+// Words separated by white space. By hand, like the file reading below: the
+// stream library would more than double messenger_sim.exe, which ships
+// standalone.
 std::vector<std::string> Split(const std::string& line) {
-  std::istringstream stream(line);
   std::vector<std::string> words;
-  for (std::string word; stream >> word;) words.push_back(word);
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
   return words;
+}
+
+// The next line of `file` without its "\n"; false at the end.
+bool ReadLine(std::FILE* file, std::string* line) {
+  line->clear();
+  char chunk[256];
+  while (std::fgets(chunk, sizeof(chunk), file) != nullptr) {
+    line->append(chunk);
+    if (!line->empty() && line->back() == '\n') {
+      line->pop_back();
+      return true;
+    }
+  }
+  return !line->empty();
 }
 
 // The words from `first` on, joined by single spaces (an error message).
@@ -131,14 +153,18 @@ bool Simulator::Apply(const std::string& line, std::string* reply) {
 }
 
 bool Simulator::LoadScenario(const std::string& path, std::string* error) {
-  std::ifstream file(path);
-  if (!file) return Fail(error, "cannot open " + path);
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return Fail(error, "cannot open " + path);
   std::string line;
-  for (int number = 1; std::getline(file, line); ++number) {
+  for (int number = 1; ReadLine(file, &line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::string why;
-    if (!Apply(line, &why)) return Fail(error, "line " + std::to_string(number) + ": " + why);
+    if (!Apply(line, &why)) {
+      std::fclose(file);
+      return Fail(error, "line " + std::to_string(number) + ": " + why);
+    }
   }
+  std::fclose(file);
   return true;
 }
 
