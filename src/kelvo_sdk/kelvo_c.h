@@ -247,6 +247,42 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_client_select_user_dial_ticket(kelvo_c
  * Clients still open when the library unloads are closed the same way. */
 KELVO_C_API kelvo_status KELVO_CALL kelvo_client_close(kelvo_client* client);
 
+/* ---- Which library, and its log -------------------------------------- */
+/*
+ * kelvo_client.dll (x86 and x64) stands alone: everything above, and the log
+ * handler below. It imports Windows system DLLs only. kelvo_sdk.dll (x86,
+ * loaded by the meeting application) has everything above and the kelvo_link_*
+ * functions further down, and writes its lines to the host framework's log;
+ * it has no kelvo_set_log_handler.
+ *
+ * The log. Without a handler nothing is written anywhere. With one, each line
+ * of level <= min_level goes to it: the C face's refusals (which call, which
+ * status), a host callback that threw, and the session's steps at
+ * KELVO_LOG_INFO. Secrets (session keys, key codes) appear only as
+ * "<redacted:N bytes>". `line` is UTF-8, "function: message", valid only
+ * during the call.
+ *
+ * Threads and re-entry. The handler runs on the thread whose call or callback
+ * wrote the line: a client's own thread, or for a refused call the thread
+ * that made it; one line at a time across threads. It may call
+ * kelvo_set_log_handler and other library functions; lines those calls write
+ * are dropped, not delivered into the handler again. It must not wait for
+ * another thread that is calling the library. Once kelvo_set_log_handler
+ * returns, the previous handler is not called again (a delivery in progress
+ * on another thread is waited for), so its `user` may be freed. The handler
+ * is process-wide; a NULL handler removes it.
+ */
+#define KELVO_LOG_ERROR 1
+#define KELVO_LOG_WARNING 3
+#define KELVO_LOG_INFO 6
+
+typedef void(KELVO_CALL* kelvo_log_fn)(void* user, int level, const char* line);
+
+/* kelvo_client.dll only. A line goes to `handler` when its level is at most
+ * `min_level` (KELVO_LOG_WARNING: errors and warnings; 0 or less: none).
+ * Returns KELVO_OK. */
+KELVO_C_API kelvo_status KELVO_CALL kelvo_set_log_handler(int min_level, kelvo_log_fn handler, void* user);
+
 /* ---- The link SDK bridge ----------------------------------------------- */
 /*
  * The process-wide bridge to the messenger's link SDK (KVLink.dll), as far as

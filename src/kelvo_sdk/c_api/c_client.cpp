@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "kelvo_sdk/support/guarded_call.h"
+#include "kelvo_sdk/c_api/c_entry.h"
+#include "kelvo_sdk/log/redact.h"
 
 namespace kelvo_c {
 
@@ -55,11 +56,12 @@ void CClient::SendHttpRequest(const kvapi::HttpRequest&, const std::function<voi
 void CClient::FetchSession(const std::string& code, const kvapi::Status& status,
                            const std::function<bool(const std::string&)>& check) {
   user_check_ = check;
+  KV_LOG(6, "kelvo_handlers::key_code") << "error_code " << status.error_code << ", key code " << RedactSecret(code);
   const std::int32_t expire_time = status.error_code == 0 && client_ ? client_->GetKeyCodeExpireTime() : 0;
   const char* message = status.error_message.empty() && status.error_code != 0 ? kelvo_result_text(status.error_code)
                                                       : status.error_message.c_str();
   const kelvo_key_code_event event{status.error_code, message, code.c_str(), expire_time};
-  Deliver([&] { kelvo::GuardedCall([&] { handlers_.key_code(handlers_.user, &event); }); });
+  Deliver([&] { CallHost([&] { handlers_.key_code(handlers_.user, &event); }); });
 }
 
 void CClient::OnSessionKeyDidUpdate() {
@@ -67,8 +69,9 @@ void CClient::OnSessionKeyDidUpdate() {
 }
 
 void CClient::OnKelvoLaunch() {
+  KV_LOG(6, "kelvo_handlers::messenger_launched") << "the request goes out again when the messenger announces itself";
   if (handlers_.messenger_launched == nullptr) return;
-  Deliver([&] { kelvo::GuardedCall([&] { handlers_.messenger_launched(handlers_.user); }); });
+  Deliver([&] { CallHost([&] { handlers_.messenger_launched(handlers_.user); }); });
 }
 
 }  // namespace kelvo_c

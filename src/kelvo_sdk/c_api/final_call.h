@@ -14,7 +14,7 @@
 #include <memory>
 #include <utility>
 
-#include "kelvo_sdk/support/guarded_call.h"
+#include "kelvo_sdk/c_api/c_entry.h"
 #include "kelvo_sdk/kelvo_c.h"
 
 namespace kelvo_c {
@@ -24,7 +24,7 @@ class FinalCall {
   // `on_drop` receives the drop code; it calls the host's callback.
   explicit FinalCall(std::function<void(std::int64_t code)> on_drop) : on_drop_(std::move(on_drop)) {}
   ~FinalCall() {
-    if (!done_.exchange(true)) kelvo::GuardedCall([&] { on_drop_(drop_code_.load()); });
+    if (!done_.exchange(true)) CallHost([&] { on_drop_(drop_code_.load()); });
   }
   FinalCall(const FinalCall&) = delete;
   FinalCall& operator=(const FinalCall&) = delete;
@@ -32,7 +32,7 @@ class FinalCall {
   // Runs `deliver` (which calls the host) unless the final call was made.
   template <typename Deliver>
   void Run(Deliver&& deliver) {
-    if (!done_.exchange(true)) kelvo::GuardedCall(std::forward<Deliver>(deliver));
+    if (!done_.exchange(true)) CallHost(std::forward<Deliver>(deliver));
   }
   // Why the request would be dropped, should it be: cancelled by default.
   void set_drop_code(std::int64_t code) { drop_code_ = code; }

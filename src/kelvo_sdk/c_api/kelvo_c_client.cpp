@@ -11,6 +11,7 @@
 #include "kelvo_sdk/c_api/client_registry.h"
 #include "kelvo_sdk/c_api/final_call.h"
 #include "kelvo_sdk/kelvo_c.h"
+#include "kelvo_sdk/log/redact.h"
 
 using kelvo_c::CClient;
 using kelvo_c::ClientRegistry;
@@ -83,7 +84,7 @@ extern "C" {
 
 KELVO_C_API kelvo_status KELVO_CALL kelvo_client_open(const kelvo_config* config, const kelvo_handlers* handlers,
                                                        kelvo_client** out_client) {
-  return GuardedEntry([&] {
+  return GuardedEntry(__func__, [&] {
     if (config == nullptr || handlers == nullptr || out_client == nullptr) return KELVO_ERROR_NULL_ARGUMENT;
     kelvo_config given{};
     kelvo_handlers on{};
@@ -110,7 +111,7 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_client_open(const kelvo_config* config
 }
 
 KELVO_C_API kelvo_status KELVO_CALL kelvo_client_request_key_code(kelvo_client* handle) {
-  return GuardedEntry([&] {
+  return GuardedEntry(__func__, [&] {
     std::shared_ptr<CClient> client;
     const kelvo_status status = ClientRegistry::Instance().Find(handle, &client);
     if (status != KELVO_OK) return status;
@@ -122,7 +123,7 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_client_request_key_code(kelvo_client* 
 
 KELVO_C_API kelvo_status KELVO_CALL kelvo_client_check_user(kelvo_client* handle, const char* open_user_id,
                                                              int* out_matches) {
-  return GuardedEntry([&] {
+  return GuardedEntry(__func__, [&] {
     std::shared_ptr<CClient> client;
     const kelvo_status status = ClientRegistry::Instance().Find(handle, &client);
     if (status != KELVO_OK) return status;
@@ -135,11 +136,12 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_client_check_user(kelvo_client* handle
 }
 
 KELVO_C_API kelvo_status KELVO_CALL kelvo_client_set_session_key(kelvo_client* handle, const char* session_key) {
-  return GuardedEntry([&] {
+  return GuardedEntry(__func__, [&] {
     std::shared_ptr<CClient> client;
     const kelvo_status status = ClientRegistry::Instance().Find(handle, &client);
     if (status != KELVO_OK) return status;
     if (session_key == nullptr) return KELVO_ERROR_NULL_ARGUMENT;
+    KV_LOG(6, "kelvo_client_set_session_key") << "session key " << RedactSecret(session_key);
     CClient::ActiveScope active(*client);
     client->client().SetSessionKey(session_key);
     return KELVO_OK;
@@ -148,7 +150,7 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_client_set_session_key(kelvo_client* h
 
 KELVO_C_API kelvo_status KELVO_CALL kelvo_client_select_contacts(kelvo_client* handle, kelvo_contacts_fn callback,
                                                                   void* user) {
-  return GuardedEntry([&] {
+  return GuardedEntry(__func__, [&] {
     std::shared_ptr<CClient> client;
     const kelvo_status status = ClientRegistry::Instance().Find(handle, &client);
     if (status != KELVO_OK) return status;
@@ -173,7 +175,7 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_client_select_contacts(kelvo_client* h
 KELVO_C_API kelvo_status KELVO_CALL kelvo_client_select_privileged_contacts(
     kelvo_client* handle, const kelvo_privileged_contacts_request* request, kelvo_privileged_contacts_fn callback,
     void* user) {
-  return GuardedEntry([&] {
+  return GuardedEntry(__func__, [&] {
     std::shared_ptr<CClient> client;
     const kelvo_status status = ClientRegistry::Instance().Find(handle, &client);
     if (status != KELVO_OK) return status;
@@ -214,7 +216,7 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_client_select_privileged_contacts(
 KELVO_C_API kelvo_status KELVO_CALL kelvo_client_select_user_dial_ticket(kelvo_client* handle,
                                                                           const char* meeting_id,
                                                                           kelvo_dial_ticket_fn callback, void* user) {
-  return GuardedEntry([&] {
+  return GuardedEntry(__func__, [&] {
     std::shared_ptr<CClient> client;
     const kelvo_status status = ClientRegistry::Instance().Find(handle, &client);
     if (status != KELVO_OK) return status;
@@ -240,7 +242,7 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_client_select_user_dial_ticket(kelvo_c
 }
 
 KELVO_C_API kelvo_status KELVO_CALL kelvo_client_close(kelvo_client* handle) {
-  return GuardedEntry([&] {
+  return GuardedEntry(__func__, [&] {
     std::shared_ptr<CClient> client;
     const kelvo_status status = ClientRegistry::Instance().Remove(handle, &client);
     // Now, or when the client's running callback returns.

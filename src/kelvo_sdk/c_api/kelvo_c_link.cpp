@@ -54,7 +54,7 @@ extern "C" {
 
 KELVO_C_API kelvo_status KELVO_CALL kelvo_link_init(const char* first_text, const char* log_path,
                                                      const char* third_text, float scale) {
-  return GuardedEntry([&] {
+  return GuardedEntry(__func__, [&] {
     if (first_text == nullptr || third_text == nullptr) return KELVO_ERROR_NULL_ARGUMENT;
     GetKVLinkSdkInstance()->InitSDK(first_text, log_path, third_text, scale);
     return KELVO_OK;
@@ -62,7 +62,7 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_link_init(const char* first_text, cons
 }
 
 KELVO_C_API kelvo_status KELVO_CALL kelvo_link_uninit(std::int32_t* out_sdk_result) {
-  return GuardedEntry([&] {
+  return GuardedEntry(__func__, [&] {
     if (out_sdk_result == nullptr) return KELVO_ERROR_NULL_ARGUMENT;
     *out_sdk_result = GetKVLinkSdkInstance()->UnInitSDK();
     return KELVO_OK;
@@ -72,7 +72,7 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_link_uninit(std::int32_t* out_sdk_resu
 KELVO_C_API kelvo_status KELVO_CALL kelvo_link_get_window(std::uint32_t p1, std::uint32_t p2, std::uint32_t p3,
                                                            std::uint32_t p4, kelvo_link_window_fn callback,
                                                            void* user) {
-  return GuardedEntry([&] {
+  return GuardedEntry(__func__, [&] {
     if (callback == nullptr) return KELVO_ERROR_NULL_ARGUMENT;
     auto final_call = std::make_shared<FinalCall>([callback, user](std::int64_t code) { callback(user, code, 0); });
     auto* owned = new KVLinkSdk::GetWindowCallback([final_call, callback, user](KVLinkWindowValue window) {
@@ -87,7 +87,7 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_link_get_window(std::uint32_t p1, std:
 
 KELVO_C_API kelvo_status KELVO_CALL kelvo_link_get_doc_code(std::uint32_t p1, std::uint32_t p2, std::uint32_t p3,
                                                              kelvo_link_doc_code_fn callback, void* user) {
-  return GuardedEntry([&] {
+  return GuardedEntry(__func__, [&] {
     if (callback == nullptr) return KELVO_ERROR_NULL_ARGUMENT;
     auto final_call =
         std::make_shared<FinalCall>([callback, user](std::int64_t code) { callback(user, code, 0, 0, 0, 0); });
@@ -108,7 +108,7 @@ KELVO_C_API kelvo_status KELVO_CALL kelvo_link_get_user_info_views(std::uint32_t
                                                                     std::uint32_t p6,
                                                                     kelvo_link_user_info_views_fn callback,
                                                                     void* user) {
-  return GuardedEntry([&] {
+  return GuardedEntry(__func__, [&] {
     if (callback == nullptr) return KELVO_ERROR_NULL_ARGUMENT;
     auto final_call = std::make_shared<FinalCall>(
         [callback, user](std::int64_t code) { callback(user, code, kelvo_result_text(code), 0, 0); });

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "base/log/log.h"
-
 __logwriter::__logwriter(int level, const char* file, int line, const char* function, Sink sink)
     : file_(file ? file : ""),
       function_(function ? function : ""),
@@ -19,13 +17,3 @@ __logwriter::~__logwriter() {
     // The host's log failed; the statement that logged must not.
   }
 }
-
-namespace kelvo {
-namespace logging {
-
-bool Enabled(int level) { return base::log::GetLogLevel() >= level; }
-
-__logwriter::Sink HostSink() { return &base::log::PrintLog; }
-
-}  // namespace logging
-}  // namespace kelvo

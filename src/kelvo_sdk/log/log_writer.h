@@ -8,11 +8,15 @@
 //   KV_LOG(6, "KelvoSDKInstance::FetchSession") << "fetch kvapi error_code " << code;
 //
 // When the host's level is below the statement's, no operand is evaluated.
+//
+// Where the finished line goes is the product's choice, made at link time:
+// log_sink_framework.cpp hands it to the host framework's log,
+// log_sink_handler.cpp to the handler a C host sets. No other code knows.
 
 #include <functional>
-#include <ostream>
-#include <sstream>
 #include <string>
+
+#include "kelvo_sdk/log/line_text.h"
 
 class __logwriter {
  public:
@@ -27,10 +31,10 @@ class __logwriter {
   __logwriter(const __logwriter&) = delete;
   __logwriter& operator=(const __logwriter&) = delete;
 
-  std::ostream& stream() { return stream_; }
+  ::kelvo::logging::LineText& stream() { return stream_; }
 
  private:
-  std::ostringstream stream_;
+  ::kelvo::logging::LineText stream_;
   std::string file_;
   std::string function_;
   int level_;
@@ -42,15 +46,16 @@ class __logwriter {
 namespace kelvo {
 namespace logging {
 
-// True when the host's current level lets a line of this level through.
+// True when the current destination wants a line of this level. Defined by
+// the sink the product links.
 bool Enabled(int level);
 
-// A sink bound to the host's print function.
+// The current destination of finished lines. Defined by the same sink.
 __logwriter::Sink HostSink();
 
 // Turns the streamed expression into void so that it fits the conditional.
 struct Voidify {
-  void operator&(std::ostream&) {}
+  void operator&(LineText&) {}
 };
 
 }  // namespace logging

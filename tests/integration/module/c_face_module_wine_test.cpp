@@ -13,101 +13,17 @@
 #include "messenger_sim/pump.h"
 #include "messenger_sim/simulator.h"
 #include "quorvin_standin/host_control.h"
+#include "support/c_face_module.h"
 
 namespace {
 
+using kelvo_test::CFace;
+using kelvo_test::ExecutableFolder;
+using kelvo_test::OnContacts;
+using kelvo_test::OpenWithSession;
+using kelvo_test::Selection;
+using kelvo_test::Session;
 using std::chrono::milliseconds;
-
-std::wstring ExecutableFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path);
-  return folder.substr(0, folder.find_last_of(L"\\/") + 1);
-}
-
-// The C face of one loaded module, reached by name as a C host would.
-class CFace {
- public:
-  explicit CFace(const std::wstring& path) : module_(LoadLibraryW(path.c_str())) {
-    if (module_ == nullptr) return;
-    open = Get<decltype(&kelvo_client_open)>("kelvo_client_open");
-    request_key_code = Get<decltype(&kelvo_client_request_key_code)>("kelvo_client_request_key_code");
-    set_session_key = Get<decltype(&kelvo_client_set_session_key)>("kelvo_client_set_session_key");
-    select_contacts = Get<decltype(&kelvo_client_select_contacts)>("kelvo_client_select_contacts");
-    close = Get<decltype(&kelvo_client_close)>("kelvo_client_close");
-    can_unload_now = Get<HRESULT(WINAPI*)()>("DllCanUnloadNow");
-  }
-  ~CFace() { Unload(); }
-  CFace(const CFace&) = delete;
-  CFace& operator=(const CFace&) = delete;
-
-  bool loaded() const { return module_ != nullptr && open && request_key_code && select_contacts && close; }
-  HMODULE module() const { return module_; }
-  void Unload() {
-    if (module_ != nullptr) FreeLibrary(module_);
-    module_ = nullptr;
-  }
-
-  decltype(&kelvo_client_open) open = nullptr;
-  decltype(&kelvo_client_request_key_code) request_key_code = nullptr;
-  decltype(&kelvo_client_set_session_key) set_session_key = nullptr;
-  decltype(&kelvo_client_select_contacts) select_contacts = nullptr;
-  decltype(&kelvo_client_close) close = nullptr;
-  HRESULT(WINAPI* can_unload_now)() = nullptr;
-
- private:
-  template <typename F>
-  F Get(const char* name) const {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
-  }
-  HMODULE module_;
-};
-
-struct Session {
-  int key_codes = 0;
-  std::int64_t error_code = -1;
-  std::string key_code;
-};
-
-void KELVO_CALL OnKeyCode(void* user, const kelvo_key_code_event* event) {
-  auto* session = static_cast<Session*>(user);
-  ++session->key_codes;
-  session->error_code = event->error_code;
-  session->key_code = event->key_code;
-}
-
-struct Selection {
-  int calls = 0;
-  std::int64_t error_code = -1;
-};
-
-void KELVO_CALL OnContacts(void* user, const kelvo_contacts_result* result) {
-  auto* selection = static_cast<Selection*>(user);
-  ++selection->calls;
-  selection->error_code = result->error_code;
-}
-
-// Opens a client through `face` and completes the key-code handshake.
-kelvo_client* OpenWithSession(CFace& face, Session* session) {
-  kelvo_config config{};
-  config.size = sizeof config;
-  config.app_id = "app-kv";
-  config.open_user_id = "ou-alice";
-  config.nonce = config.signature = config.state = "";
-  kelvo_handlers handlers{};
-  handlers.size = sizeof handlers;
-  handlers.key_code = &OnKeyCode;
-  handlers.user = session;
-  kelvo_client* client = nullptr;
-  EXPECT_EQ(face.open(&config, &handlers, &client), KELVO_OK);
-  if (client == nullptr) return nullptr;
-  EXPECT_EQ(face.request_key_code(client), KELVO_OK);
-  EXPECT_TRUE(messenger_sim::PumpUntil([&] { return session->key_codes > 0; }, milliseconds(5000)));
-  EXPECT_EQ(session->error_code, 0);
-  const std::string key = messenger_sim::AuthService::SessionKeyFor(session->key_code);
-  EXPECT_EQ(face.set_session_key(client, key.c_str()), KELVO_OK);
-  return client;
-}
 
 class CFaceModules : public ::testing::Test {
  protected:

@@ -1,12 +1,17 @@
-/* c_host: a host written in C that drives kelvo_sdk.dll through kelvo_c.h
+/* c_host: a host written in C that drives the library through kelvo_c.h
  * only, against messenger_sim.exe started through the "kelvo" URL scheme.
  * It prints each step with what came back and exits 0 only when every step
- * gave what it should. With --messenger-up the messenger is started first
- * and must not be launched again; otherwise the library launches it. With
- * --key-helper the session key comes from the simulator's key helper
- * (messenger_sim.exe --session-key-for) rather than from the stand-in of the
- * host's service compiled in. Built by mingw gcc and, for the MSVC ABI, by
- * clang with lld-link. */
+ * gave what it should. Built by mingw gcc and, for the MSVC ABI, by clang
+ * with lld-link; against kelvo_client.dll, or with C_HOST_KELVO_SDK against
+ * kelvo_sdk.dll (which adds the link bridge and has no log handler).
+ *
+ *   --messenger-up     start the messenger first; it must not be launched again
+ *   --key-helper       the session key from the simulator's key helper
+ *                      (messenger_sim.exe --session-key-for) rather than from
+ *                      the stand-in of the host's service compiled in
+ *   --messenger PATH   the messenger to register and start (default: the
+ *                      messenger_sim.exe beside this program)
+ *   --verbose          print the library's log lines (kelvo_client.dll) */
 
 #include <stdio.h>
 #include <string.h>
@@ -90,6 +95,7 @@ static void KELVO_CALL on_dial_ticket(void* user, const kelvo_dial_ticket_result
          r->selected_ticket, r->expires_in);
 }
 
+#ifdef C_HOST_KELVO_SDK
 static int g_views_code = -1;
 
 static void KELVO_CALL on_views(void* user, int64_t code, const char* message, uintptr_t view1, uintptr_t view2) {
@@ -99,6 +105,7 @@ static void KELVO_CALL on_views(void* user, int64_t code, const char* message, u
   (void)view2;
   g_views_code = (int)code;
 }
+#endif
 
 /* Closes its client from inside the result callback: carried out once the
  * callback returns. */
@@ -184,6 +191,7 @@ static void run_bad_input(kelvo_client* client) {
   report_status("null callback", kelvo_client_select_contacts(client, NULL, NULL), KELVO_ERROR_NULL_ARGUMENT);
 }
 
+#ifdef C_HOST_KELVO_SDK
 static void run_link(void) {
   int32_t sdk_result = -1;
   report_status("link: keep start-up values", kelvo_link_init("host", NULL, "c_host", 1.25f), KELVO_OK);
@@ -193,6 +201,12 @@ static void run_link(void) {
   report_status("link: uninit", kelvo_link_uninit(&sdk_result), KELVO_OK);
   report("  SDK result", sdk_result == 0, sdk_result == 0 ? "0" : "non-zero");
 }
+#else
+static void KELVO_CALL print_log_line(void* user, int level, const char* line) {
+  (void)user;
+  printf("  log %d: %s\n", level, line);
+}
+#endif
 
 int main(int argc, char** argv) {
   static const kelvo_config config = {
@@ -208,14 +222,19 @@ int main(int argc, char** argv) {
   closing_state closing;
   kelvo_handlers handlers;
   int messenger_up = 0;
+  int verbose = 0;
   int i;
   for (i = 1; i < argc; ++i) {
     if (strcmp(argv[i], "--messenger-up") == 0) {
       messenger_up = 1;
     } else if (strcmp(argv[i], "--key-helper") == 0) {
       g_key_helper = 1;
+    } else if (strcmp(argv[i], "--verbose") == 0) {
+      verbose = 1;
+    } else if (strcmp(argv[i], "--messenger") == 0 && i + 1 < argc) {
+      if (!c_host_set_messenger_path(argv[++i])) report("messenger path", 0, argv[i]);
     } else {
-      printf("usage: c_host [--messenger-up] [--key-helper]\n");
+      printf("usage: c_host [--messenger-up] [--key-helper] [--messenger PATH] [--verbose]\n");
       return 2;
     }
   }
@@ -228,6 +247,11 @@ int main(int argc, char** argv) {
   handlers.user = &state;
 
   report("C face version", kelvo_api_version() == KELVO_C_API_VERSION, "header and library agree");
+#ifdef C_HOST_KELVO_SDK
+  (void)verbose;
+#else
+  if (verbose) report_status("log handler", kelvo_set_log_handler(KELVO_LOG_INFO, &print_log_line, NULL), KELVO_OK);
+#endif
   report("no messenger from an earlier run", c_host_quit_messenger(), "");
   report("register the kelvo scheme", c_host_register_messenger(), "messenger_sim.exe");
   if (messenger_up) report("start the messenger", c_host_start_messenger(), "messenger_sim.exe");
@@ -236,7 +260,9 @@ int main(int argc, char** argv) {
     run_session(&state, messenger_up);
     run_selections(state.client);
     run_bad_input(state.client);
+#ifdef C_HOST_KELVO_SDK
     run_link();
+#endif
     closing.client = state.client;
     report_status("select, then close inside the callback",
                   kelvo_client_select_contacts(state.client, &on_contacts_then_close, &closing), KELVO_OK);

@@ -14,9 +14,21 @@ static int set_string(const wchar_t* subkey, const wchar_t* name, const wchar_t*
   return result == ERROR_SUCCESS;
 }
 
+static wchar_t g_messenger_path[MAX_PATH];
+
+int c_host_set_messenger_path(const char* path) {
+  return MultiByteToWideChar(CP_UTF8, 0, path, -1, g_messenger_path, MAX_PATH) > 0;
+}
+
 int c_host_simulator_path(wchar_t* out, int size) {
-  DWORD length = GetModuleFileNameW(NULL, out, MAX_PATH);
+  DWORD length;
   wchar_t* slash;
+  if (g_messenger_path[0] != L'\0') {
+    if (lstrlenW(g_messenger_path) >= size) return 0;
+    lstrcpyW(out, g_messenger_path);
+    return 1;
+  }
+  length = GetModuleFileNameW(NULL, out, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return 0;
   slash = out + length;
   while (slash > out && slash[-1] != L'\\' && slash[-1] != L'/') --slash;

@@ -7,15 +7,19 @@
 
 #include <wchar.h>
 
-/* "<folder of this executable>messenger_sim.exe"; 0 when it does not fit in
- * `size` characters. */
+/* The messenger to register and start, UTF-8; 0 when it does not fit. By
+ * default, messenger_sim.exe beside this program. */
+int c_host_set_messenger_path(const char* path);
+
+/* The path set, or "<folder of this executable>messenger_sim.exe"; 0 when it
+ * does not fit in `size` characters. */
 int c_host_simulator_path(wchar_t* out, int size);
 
-/* 1 when HKCR\kelvo opens messenger_sim.exe from this executable's folder. */
+/* 1 when HKCR\kelvo opens that messenger. */
 int c_host_register_messenger(void);
 void c_host_unregister_messenger(void);
 
-/* Starts messenger_sim.exe from this executable's folder and waits for its
+/* Starts that messenger and waits for its
  * IPC window; 1 when it is up. */
 int c_host_start_messenger(void);
 

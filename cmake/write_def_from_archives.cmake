@@ -1,0 +1,32 @@
+# Writes DEF_FILE for LIBRARY: every kelvo_* function the static ARCHIVES (a
+# list) define, as the module-definition file that exports them. On x86 the
+# C names carry a leading underscore in the objects, not in the .def.
+set(names)
+foreach(archive ${ARCHIVES})
+  execute_process(COMMAND ${NM} --defined-only -g ${archive} OUTPUT_VARIABLE dump RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "nm ${archive} failed")
+  endif()
+  string(REGEX MATCHALL " T _?kelvo_[a-z0-9_]+" rows "${dump}")
+  foreach(row ${rows})
+    string(REGEX REPLACE "^ T _?" "" name "${row}")
+    list(APPEND names ${name})
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES names)
+list(SORT names)
+if(names STREQUAL "")
+  message(FATAL_ERROR "no kelvo_* function in ${ARCHIVES}")
+endif()
+set(text "LIBRARY ${LIBRARY}\nEXPORTS\n")
+foreach(name ${names})
+  string(APPEND text "  ${name}\n")
+endforeach()
+# Unchanged content keeps the file's time, so that the library is not
+# linked again for nothing.
+if(EXISTS ${DEF_FILE})
+  file(READ ${DEF_FILE} old)
+endif()
+if(NOT "${old}" STREQUAL "${text}")
+  file(WRITE ${DEF_FILE} "${text}")
+endif()
