@@ -85,10 +85,10 @@ TEST_F(LogWriterTest, FitsAnUnbracedIfElse) {
 }
 
 TEST_F(LogWriterTest, WriterWithoutSinkDiscardsAndAThrowingSinkIsContained) {
-  { __logwriter writer(6, "f", 1, "F", nullptr); writer.stream() << "lost"; }
+  { kelvo::logging::LogWriter writer(6, "f", 1, "F", nullptr); writer.stream() << "lost"; }
   int calls = 0;
   {
-    __logwriter writer(6, "f", 1, "F", [&](const char*, const char*, int, const char*, int,
+    kelvo::logging::LogWriter writer(6, "f", 1, "F", [&](const char*, const char*, int, const char*, int,
                                            const std::string&) {
       ++calls;
       throw std::runtime_error("host log failed");
@@ -103,7 +103,7 @@ TEST_F(LogWriterTest, WriterHandsItsFieldsToTheSinkOnce) {
   std::string got;
   int calls = 0;
   {
-    __logwriter writer(3, "/a/b.cpp", 44, "A::B", [&](const char* tag, const char* file, int line,
+    kelvo::logging::LogWriter writer(3, "/a/b.cpp", 44, "A::B", [&](const char* tag, const char* file, int line,
                                                        const char* function, int level,
                                                        const std::string& message) {
       ++calls;

@@ -43,12 +43,7 @@ kelvo_status GuardedEntry(const char* entry, Body body) noexcept {
 // A C++ host whose callback throws keeps its exception on its side.
 template <typename Call>
 void CallHost(Call&& call) noexcept {
-  kelvo::GuardedCall(
-      [](const char* what) {
-        KV_LOG(3, "kelvo_c") << "a host callback threw" << (what != nullptr ? ": " : "")
-                             << (what != nullptr ? what : "");
-      },
-      std::forward<Call>(call));
+  kelvo::GuardedCall(kelvo::logging::LogThrown("kelvo_c", "a host callback threw"), std::forward<Call>(call));
 }
 
 }  // namespace kelvo_c

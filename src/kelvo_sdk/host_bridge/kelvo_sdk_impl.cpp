@@ -17,15 +17,7 @@ namespace {
 // Creating the instance or running the operation may throw (out of memory,
 // a failing client), which must not reach the host: each operation runs
 // guarded and a failure is logged under its name.
-auto LogFailure(const char* function) {
-  return [function](const char* what) {
-    if (what != nullptr) {
-      KV_LOG(3, function) << "failed: " << what;
-    } else {
-      KV_LOG(3, function) << "failed";
-    }
-  };
-}
+auto LogFailure(const char* function) { return kelvo::logging::LogThrown(function, "failed"); }
 
 }  // namespace
 

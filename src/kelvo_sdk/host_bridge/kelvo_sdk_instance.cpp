@@ -29,15 +29,7 @@ std::shared_ptr<framework::ViewModel> FetchViewModel() {
 
 // Calls into the host's code (its callbacks, its view model) run guarded;
 // what the host threw is logged under the caller's name.
-auto LogHostThrow(const char* function) {
-  return [function](const char* what) {
-    if (what != nullptr) {
-      KV_LOG(3, function) << "host code threw: " << what;
-    } else {
-      KV_LOG(3, function) << "host code threw";
-    }
-  };
-}
+auto LogHostThrow(const char* function) { return kelvo::logging::LogThrown(function, "host code threw"); }
 
 }  // namespace
 

@@ -39,15 +39,7 @@ std::unique_ptr<Callback> Adopt(Callback* callback) {
 // Every entry of the bridge (host call, channel event, SDK result) runs
 // guarded; what was thrown there, by the host's callbacks included, is
 // logged under the entry's name.
-auto LogThrown(const char* function) {
-  return [function](const char* what) {
-    if (what != nullptr) {
-      KV_LOG(3, function) << "exception: " << what;
-    } else {
-      KV_LOG(3, function) << "exception";
-    }
-  };
-}
+auto LogThrown(const char* function) { return kelvo::logging::LogThrown(function, "exception"); }
 
 // The ticket-update event for the log, with the ticket and any other secret
 // the host put beside it redacted. A value that is not a map is redacted

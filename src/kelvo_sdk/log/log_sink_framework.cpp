@@ -9,7 +9,7 @@ namespace logging {
 
 bool Enabled(int level) { return base::log::GetLogLevel() >= level; }
 
-__logwriter::Sink HostSink() { return &base::log::PrintLog; }
+kelvo::logging::LogWriter::Sink HostSink() { return &base::log::PrintLog; }
 
 }  // namespace logging
 }  // namespace kelvo

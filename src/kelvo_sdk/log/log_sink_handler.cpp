@@ -55,7 +55,7 @@ void SetLogHandler(int min_level, kelvo_log_fn handler, void* user) {
 
 bool Enabled(int level) { return level <= g_min_level.load(std::memory_order_relaxed); }
 
-__logwriter::Sink HostSink() { return &Deliver; }
+kelvo::logging::LogWriter::Sink HostSink() { return &Deliver; }
 
 }  // namespace logging
 }  // namespace kelvo

@@ -18,23 +18,26 @@
 
 #include "kelvo_sdk/log/line_text.h"
 
-class __logwriter {
+namespace kelvo {
+namespace logging {
+
+class LogWriter {
  public:
   using Sink = std::function<void(const char* tag, const char* file, int line,
                                   const char* function, int level, const std::string& message)>;
 
-  __logwriter(int level, const char* file, int line, const char* function, Sink sink);
+  LogWriter(int level, const char* file, int line, const char* function, Sink sink);
   // Delivers the text to the sink once; a writer without a sink discards it.
   // Never throws: a failing sink loses the line, not the caller's statement.
-  virtual ~__logwriter();
+  virtual ~LogWriter();
 
-  __logwriter(const __logwriter&) = delete;
-  __logwriter& operator=(const __logwriter&) = delete;
+  LogWriter(const LogWriter&) = delete;
+  LogWriter& operator=(const LogWriter&) = delete;
 
-  ::kelvo::logging::LineText& stream() { return stream_; }
+  LineText& stream() { return stream_; }
 
  private:
-  ::kelvo::logging::LineText stream_;
+  LineText stream_;
   std::string file_;
   std::string function_;
   int level_;
@@ -43,15 +46,13 @@ class __logwriter {
   Sink sink_;
 };
 
-namespace kelvo {
-namespace logging {
-
 // True when the current destination wants a line of this level. Defined by
 // the sink the product links.
 bool Enabled(int level);
 
 // The current destination of finished lines. Defined by the same sink.
-__logwriter::Sink HostSink();
+LogWriter::Sink HostSink();
+
 
 // Turns the streamed expression into void so that it fits the conditional.
 struct Voidify {
@@ -67,6 +68,25 @@ struct Voidify {
   !::kelvo::logging::Enabled(level)                                                    \
       ? (void)0                                                                        \
       : ::kelvo::logging::Voidify() &                                                  \
-            ::__logwriter((level), __FILE__, __LINE__, (function),                     \
-                          ::kelvo::logging::HostSink())                                \
+            ::kelvo::logging::LogWriter((level), __FILE__, __LINE__, (function),       \
+                                        ::kelvo::logging::HostSink())                  \
                 .stream()
+
+namespace kelvo {
+namespace logging {
+
+// For kelvo::GuardedCall's on_throw: what code the library called threw,
+// logged at level 3 under `function` as "<event>: <what>", or as "<event>"
+// alone for something that is not a std::exception.
+inline auto LogThrown(const char* function, const char* event) {
+  return [function, event](const char* what) {
+    if (what != nullptr) {
+      KV_LOG(3, function) << event << ": " << what;
+    } else {
+      KV_LOG(3, function) << event;
+    }
+  };
+}
+
+}  // namespace logging
+}  // namespace kelvo
