@@ -27,6 +27,7 @@ static inline ldiv_t __cdecl ldiv(long num, long denom) {
   r.rem = num % denom;
   return r;
 }
+_ACRTIMP unsigned int __cdecl _set_abort_behavior(unsigned int flags, unsigned int mask);
 _ACRTIMP int __cdecl at_quick_exit(void(__cdecl*)(void));
 _ACRTIMP __declspec(noreturn) void __cdecl quick_exit(int);
 #ifdef __cplusplus

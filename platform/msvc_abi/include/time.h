@@ -20,6 +20,9 @@ _ACRTIMP int __cdecl _timespec32_get(struct _timespec32*, int);
 #ifndef TIME_UTC
 #define TIME_UTC 1
 #endif
+static inline errno_t __cdecl localtime_s(struct tm* result, const time_t* time) {
+  return _localtime32_s(result, time);
+}
 static inline int __cdecl timespec_get(struct timespec* ts, int base) {
   return _timespec32_get((struct _timespec32*)ts, base);
 }
