@@ -4,6 +4,7 @@
 # names lld-link looks for, and the runtime stand-in linked into every module.
 set(KELVO_MSVC_DIR ${PROJECT_SOURCE_DIR}/platform/msvc_abi)
 find_program(KELVO_DLLTOOL llvm-dlltool-14 REQUIRED)
+find_program(KELVO_LLVM_NM llvm-nm-14 REQUIRED)
 find_path(KELVO_WINE_MSVCRT_INCLUDE stdio.h PATHS /usr/include/wine/wine/msvcrt NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 find_path(KELVO_WINE_WINDOWS_INCLUDE windows.h PATHS /usr/include/wine/wine/windows NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 if(NOT KELVO_WINE_MSVCRT_INCLUDE OR NOT KELVO_WINE_WINDOWS_INCLUDE)
@@ -44,16 +45,13 @@ add_compile_options(
   # Wine's headers use GNU spellings the MSVC target only warns about.
   -Wno-pragma-pack -Wno-ignored-attributes -Wno-ignored-pragma-intrinsic -Wno-nonportable-include-path)
 
-# Import libraries for Wine's msvcp140, vcruntime140, ucrtbase, ntdll (the
-# 64-bit arithmetic helpers) and the system DLLs, named as lld-link looks for
-# them (kernel32.lib). -k: stdcall names (_CxxThrowException@8, Sleep@4) are
-# imported without their @N. Made here rather than taken from mingw, whose
-# import objects carry no SafeSEH mark.
+# Import libraries for Wine's msvcp140, vcruntime140, ucrtbase and ntdll (the
+# 64-bit arithmetic helpers), from the .def lists of what the build uses.
+# -k: stdcall names (_CxxThrowException@8) are imported without their @N.
 set(KELVO_MSVC_LIB_DIR ${CMAKE_BINARY_DIR}/msvc-lib)
 file(MAKE_DIRECTORY ${KELVO_MSVC_LIB_DIR})
 set(KELVO_MSVC_RUNTIME_IMPORT_LIBS)
-set(KELVO_MSVC_SYSTEM_DLLS kernel32 user32 gdi32 shell32 advapi32 ole32 psapi)
-foreach(dll msvcp140 vcruntime140 ucrtbase ntdll ${KELVO_MSVC_SYSTEM_DLLS})
+foreach(dll msvcp140 vcruntime140 ucrtbase ntdll)
   set(def ${KELVO_MSVC_DIR}/def/${dll}.def)
   set(lib ${KELVO_MSVC_LIB_DIR}/${dll}.lib)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def})
@@ -61,8 +59,30 @@ foreach(dll msvcp140 vcruntime140 ucrtbase ntdll ${KELVO_MSVC_SYSTEM_DLLS})
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "llvm-dlltool failed on ${def}")
   endif()
-  if(NOT dll IN_LIST KELVO_MSVC_SYSTEM_DLLS)
-    list(APPEND KELVO_MSVC_RUNTIME_IMPORT_LIBS ${lib})
+  list(APPEND KELVO_MSVC_RUNTIME_IMPORT_LIBS ${lib})
+endforeach()
+
+# The system DLLs' import libraries, named as lld-link looks for them
+# (kernel32.lib): every name of mingw's, made again by llvm-dlltool, since
+# mingw's import objects carry no SafeSEH mark and /safeseh refuses them.
+set(kelvo_mingw_lib_dir /usr/i686-w64-mingw32/lib)
+foreach(dll kernel32 user32 gdi32 shell32 advapi32 ole32 psapi)
+  set(mingw_lib ${kelvo_mingw_lib_dir}/lib${dll}.a)
+  set(def ${KELVO_MSVC_LIB_DIR}/${dll}.def)
+  execute_process(COMMAND ${KELVO_LLVM_NM} --defined-only --no-sort ${mingw_lib}
+    OUTPUT_VARIABLE symbols RESULT_VARIABLE result ERROR_QUIET)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cannot read ${mingw_lib}; run scripts/setup")
+  endif()
+  string(REGEX MATCHALL "__imp__[^\n]+" imports "${symbols}")
+  list(REMOVE_DUPLICATES imports)
+  list(TRANSFORM imports REPLACE "^__imp__" "  ")
+  list(JOIN imports "\n" exports)
+  file(WRITE ${def} "LIBRARY ${dll}.dll\nEXPORTS\n${exports}\n")
+  execute_process(COMMAND ${KELVO_DLLTOOL} -m i386 -k -d ${def} -l ${KELVO_MSVC_LIB_DIR}/${dll}.lib
+    RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "llvm-dlltool failed on ${def}")
   endif()
 endforeach()
 set(CMAKE_C_STANDARD_LIBRARIES "-lkernel32 -luser32 -lgdi32 -lshell32 -ladvapi32 -lole32" CACHE STRING "" FORCE)

@@ -1,10 +1,10 @@
 #!/bin/sh
 # Writes the .def lists of the import libraries from what a build of the
 # win32-msvc preset needs: every name left undefined by its objects and
-# libraries (and defined by none of them) that one of Wine's DLLs below
-# exports, each given to the first of them that has it: the C++ runtime
-# (vcruntime140, msvcp140, ucrtbase, ntdll for the 64-bit arithmetic
-# helpers), then the system DLLs. Run after adding code that needs a runtime function not listed yet:
+# libraries (and defined by none of them) that one of Wine's C++ runtime
+# DLLs exports, each given to the first of vcruntime140, msvcp140, ucrtbase
+# and ntdll (for the 64-bit arithmetic helpers) that has it. The system
+# DLLs' import libraries are made by the build (cmake/MsvcAbi.cmake). Run after adding code that needs a runtime function not listed yet:
 #   platform/msvc_abi/def/update-defs.sh build/win32-msvc
 set -eu
 build="${1:?build directory of the win32-msvc preset}"
@@ -14,8 +14,10 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 find "$build" \( -name '*.obj' -o -name '*.lib' \) ! -path '*/msvc-lib/*' > "$work/inputs"
+find "$build/msvc-lib" -name '*.lib' ! -name msvcp140.lib ! -name vcruntime140.lib ! -name ucrtbase.lib \
+  ! -name ntdll.lib > "$work/system"
 xargs llvm-nm-14 --undefined-only --no-sort < "$work/inputs" 2>/dev/null | awk '$1 == "U" {print $2}' | sort -u > "$work/undefined"
-xargs llvm-nm-14 --defined-only --no-sort < "$work/inputs" 2>/dev/null |
+cat "$work/inputs" "$work/system" | xargs llvm-nm-14 --defined-only --no-sort 2>/dev/null |
   awk 'NF >= 3 {print $3}' | sort -u > "$work/defined"
 # Import-table names: no __imp_ prefix; C names lose the leading underscore.
 sed 's/^__imp_//' "$work/undefined" | sort -u | comm -23 - "$work/defined" |
@@ -23,7 +25,7 @@ sed 's/^__imp_//' "$work/undefined" | sort -u | comm -23 - "$work/defined" |
   sort -u > "$work/wanted"
 
 : > "$work/taken"
-for dll in vcruntime140 msvcp140 ucrtbase ntdll kernel32 user32 gdi32 shell32 advapi32 ole32 psapi; do
+for dll in vcruntime140 msvcp140 ucrtbase ntdll; do
   winedump -j export "$wine_dlls/$dll.dll" | awk '$1 ~ /^[0-9A-F]+$/ && $2 ~ /^[0-9]+$/ {print $3}' | sort -u > "$work/$dll.exports"
   {
     echo "; Names the win32-msvc build imports from $dll.dll (written by update-defs.sh)."
