@@ -182,6 +182,7 @@ def main():
     parser.add_argument("--native-masked", default="")
     parser.add_argument("--wine", default="", help="the Wine pass with every process on one CPU")
     parser.add_argument("--wine-spread", default="", help="the Wine pass as the scheduler places the processes")
+    parser.add_argument("--wine-msvc", default="", help="the Wine pass of the MSVC-ABI build, on one CPU")
     parser.add_argument("--pinned-cpu", default="", help="the CPU of the pinned pass")
     parser.add_argument("--cpu", default="")
     parser.add_argument("--repetitions", default="?")
@@ -195,6 +196,7 @@ def main():
     masked, _ = load_native(args.native_masked)
     wine, wine_context = load_wine(args.wine)
     wine_spread, wine_spread_context = load_wine(args.wine_spread)
+    wine_msvc, wine_msvc_context = load_wine(args.wine_msvc)
     calls = load_calls(args.calls)
     table = Table()
     sizes = [64, 1024, 65536]
@@ -237,6 +239,8 @@ def main():
     wine_passes = [(wine, wine_context, "one CPU (%s)" % args.pinned_cpu if args.pinned_cpu else "one CPU")]
     if wine_spread:
         wine_passes.append((wine_spread, wine_spread_context, "spread over the CPUs"))
+    if wine_msvc:
+        wine_passes.append((wine_msvc, wine_msvc_context, "MSVC ABI, one CPU"))
     for results, pass_context, placement in wine_passes:
         if results:
             add_wine_rows(table, results, pass_context, calls, placement)
@@ -254,6 +258,7 @@ def main():
             "%s %d" % (name, total) for name, (total, _) in calls.items()), file=out)
     describe_wine(out, wine_context, "one CPU")
     describe_wine(out, wine_spread_context, "spread")
+    describe_wine(out, wine_msvc_context, "MSVC ABI, one CPU")
     if wine_context or wine_spread_context:
         print("Wine ratios: the median of the repetitions' ours/raw, each measured side by side. The answering "
               "peer answers with a prepared envelope (the library's own cost); messenger_sim.exe's own work "

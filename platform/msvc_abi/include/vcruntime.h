@@ -112,10 +112,8 @@
 typedef bool __vcrt_bool;
 #endif
 
+// Buffer-overrun checks (/GS); this build does not emit them.
 _CRT_BEGIN_C_HEADER
-#ifdef _WIN64
-typedef unsigned __int64 uintptr_t_vcrt_unused;
-#endif
 extern uintptr_t __security_cookie;
 void __cdecl __security_init_cookie(void);
 void __fastcall __security_check_cookie(uintptr_t cookie);
@@ -130,9 +128,11 @@ _CRT_END_C_HEADER
 #ifndef _CRT_SECURE_INVALID_PARAMETER
 #  define _CRT_SECURE_INVALID_PARAMETER(expr) _invalid_parameter_noinfo_noreturn()
 #endif
+// msvcp140's C-named helpers (_Mbrtowc, _Getcvt).
 #ifndef _MRTIMP2
 #  define _MRTIMP2 __declspec(dllimport)
 #endif
+// Markers for /clr:pure, which this build never is.
 #ifndef _PGLOBAL
 #  define _PGLOBAL
 #endif
