@@ -1,21 +1,28 @@
 #!/bin/sh
 # Writes the .def lists of the import libraries from what a build of the
-# win32-msvc preset needs: every name left undefined by its objects and
+# win32-msvc toolchain needs: every name left undefined by its objects and
 # libraries (and defined by none of them) that one of Wine's C++ runtime
 # DLLs exports, each given to the first of vcruntime140, msvcp140, ucrtbase
 # and ntdll (for the 64-bit arithmetic helpers) that has it. The system
-# DLLs' import libraries are made by the build (cmake/MsvcAbi.cmake). Run after adding code that needs a runtime function not listed yet:
-#   platform/msvc_abi/def/update-defs.sh build/win32-msvc
+# DLLs' import libraries are made by the build (cmake/MsvcAbi.cmake). Run
+# after adding code that needs a runtime function not listed yet, naming
+# every build of the toolchain (the preset's, and scripts/bench's):
+#   platform/msvc_abi/def/update-defs.sh build/win32-msvc build/bench-win32-msvc
 set -eu
-build="${1:?build directory of the win32-msvc preset}"
+[ $# -gt 0 ] || { echo "usage: $0 BUILD_DIR..." >&2; exit 2; }
 here="$(cd "$(dirname "$0")" && pwd)"
 wine_dlls="${WINE_DLL_DIR:-/usr/lib/i386-linux-gnu/wine/i386-windows}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-find "$build" \( -name '*.obj' -o -name '*.lib' \) ! -path '*/msvc-lib/*' > "$work/inputs"
-find "$build/msvc-lib" -name '*.lib' ! -name msvcp140.lib ! -name vcruntime140.lib ! -name ucrtbase.lib \
-  ! -name ntdll.lib > "$work/system"
+: > "$work/inputs"
+: > "$work/system"
+for build in "$@"; do
+  [ -d "$build/msvc-lib" ] || { echo "$build: not a build of the win32-msvc toolchain" >&2; exit 2; }
+  find "$build" \( -name '*.obj' -o -name '*.lib' \) ! -path '*/msvc-lib/*' >> "$work/inputs"
+  find "$build/msvc-lib" -name '*.lib' ! -name msvcp140.lib ! -name vcruntime140.lib ! -name ucrtbase.lib \
+    ! -name ntdll.lib >> "$work/system"
+done
 xargs llvm-nm-14 --undefined-only --no-sort < "$work/inputs" 2>/dev/null | awk '$1 == "U" {print $2}' | sort -u > "$work/undefined"
 cat "$work/inputs" "$work/system" | xargs llvm-nm-14 --defined-only --no-sort 2>/dev/null |
   awk 'NF >= 3 {print $3}' | sort -u > "$work/defined"
