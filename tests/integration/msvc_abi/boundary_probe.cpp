@@ -14,6 +14,13 @@
 #include "kelvo_sdk/kv_client_wrapper.h"
 #include "kelvo_sdk/kvlink_sdk.h"
 
+// The standard types crossing the boundary have the MSVC STL's x86 release
+// layouts, which a Visual C++ host shares.
+static_assert(sizeof(std::string) == 24, "std::string");
+static_assert(sizeof(std::function<void()>) == 40, "std::function");
+static_assert(sizeof(std::shared_ptr<KVClinetWrapper>) == 8, "std::shared_ptr");
+static_assert(sizeof(std::vector<kvapi::ContactNode>) == 12, "std::vector");
+
 namespace {
 
 // Hosts implement the interfaces; the implicit special members of each
