@@ -7,19 +7,23 @@
 
 #include <new>
 
-namespace {
-[[noreturn]] void ThrowBadAlloc() { throw std::bad_alloc(); }
+// The runtime's new-handler hook: nonzero when a handler freed memory and
+// the allocation is worth trying again.
+extern "C" __declspec(dllimport) int __cdecl _callnewh(size_t size);
 
+namespace {
 void* Allocate(size_t size) {
   for (;;) {
     if (void* block = malloc(size ? size : 1)) return block;
-    ThrowBadAlloc();
+    if (_callnewh(size) == 0) throw std::bad_alloc();
   }
 }
 
 void* AllocateAligned(size_t size, std::align_val_t alignment) {
-  if (void* block = _aligned_malloc(size ? size : 1, static_cast<size_t>(alignment))) return block;
-  ThrowBadAlloc();
+  for (;;) {
+    if (void* block = _aligned_malloc(size ? size : 1, static_cast<size_t>(alignment))) return block;
+    if (_callnewh(size) == 0) throw std::bad_alloc();
+  }
 }
 }  // namespace
 
