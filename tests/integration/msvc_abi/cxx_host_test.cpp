@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,18 @@ class CxxHost : public ::testing::Test {
     ASSERT_TRUE(PumpUntil([&] { return contacts_answered; }));
     EXPECT_EQ(contacts_status.error_code, 0) << contacts_status.error_message;
     EXPECT_EQ(contact_ids, ContactIds());
+
+    // A host callback that throws: the library catches it in its own frame
+    // (one runtime's exception, another module's handler) and goes on.
+    bool threw = false;
+    EXPECT_NO_THROW({
+      wrapper->SelectContact(kvapi::Config(), [&](kvapi::Status, const std::vector<kvapi::ContactNode>&) {
+        threw = true;
+        throw std::runtime_error("host fault");
+      });
+      PumpUntil([&] { return threw; });
+    });
+    EXPECT_TRUE(threw);
 
     kvapi::KVKSelectPrivilegedContactReq privileged;
     privileged.login_open_userid = kOpenUserId;
