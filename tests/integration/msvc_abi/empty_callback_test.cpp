@@ -5,8 +5,11 @@
 // an empty callback counts as none: the operation is made, nothing is
 // called, nothing is thrown to the caller.
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +28,17 @@
 namespace {
 
 using messenger_sim::PumpUntil;
+
+// Should an empty callback be called after all, the runtime's stub raises
+// an exception nothing handles: fail at once and say so, rather than wait
+// for Wine's debugger.
+LONG WINAPI ReportUnhandled(EXCEPTION_POINTERS* exception) {
+  std::fprintf(stderr, "unhandled exception 0x%08lx (0x80000100: an empty std::function was called)\n",
+               static_cast<unsigned long>(exception->ExceptionRecord->ExceptionCode));
+  std::fflush(stderr);
+  ExitProcess(3);
+}
+const bool kReportSet = (SetUnhandledExceptionFilter(&ReportUnhandled), true);
 
 class KeyCodeObserver : public KVClinetWrapperEvent {
  public:
