@@ -182,6 +182,7 @@ def main():
     parser.add_argument("--native-masked", default="")
     parser.add_argument("--wine", default="", help="the Wine pass with every process on one CPU")
     parser.add_argument("--wine-spread", default="", help="the Wine pass as the scheduler places the processes")
+    parser.add_argument("--wine-msvc", default="", help="the Wine pass of the MSVC-ABI build, on one CPU")
     parser.add_argument("--wine-x64", default="",
                         help="the Wine pass of the 64-bit library against the 32-bit simulator, on one CPU")
     parser.add_argument("--pinned-cpu", default="", help="the CPU of the pinned pass")
@@ -198,6 +199,7 @@ def main():
     wine, wine_context = load_wine(args.wine)
     wine_spread, wine_spread_context = load_wine(args.wine_spread)
     wine_x64, wine_x64_context = load_wine(args.wine_x64)
+    wine_msvc, wine_msvc_context = load_wine(args.wine_msvc)
     calls = load_calls(args.calls)
     table = Table()
     sizes = [64, 1024, 65536]
@@ -240,6 +242,8 @@ def main():
     wine_passes = [(wine, wine_context, "one CPU (%s)" % args.pinned_cpu if args.pinned_cpu else "one CPU")]
     if wine_spread:
         wine_passes.append((wine_spread, wine_spread_context, "spread over the CPUs"))
+    if wine_msvc:
+        wine_passes.append((wine_msvc, wine_msvc_context, "MSVC ABI, one CPU"))
     if wine_x64:
         wine_passes.append((wine_x64, wine_x64_context, "x64 library, x86 messenger_sim.exe, one CPU%s" % (
             " (%s)" % args.pinned_cpu if args.pinned_cpu else "")))
@@ -261,7 +265,8 @@ def main():
     describe_wine(out, wine_context, "one CPU")
     describe_wine(out, wine_spread_context, "spread")
     describe_wine(out, wine_x64_context, "x64 library, x86 messenger_sim.exe, one CPU")
-    if wine_context or wine_spread_context or wine_x64_context:
+    describe_wine(out, wine_msvc_context, "MSVC ABI, one CPU")
+    if wine_context or wine_spread_context or wine_x64_context or wine_msvc_context:
         print("Wine ratios: the median of the repetitions' ours/raw, each measured side by side. The answering "
               "peer answers with a prepared envelope (the library's own cost); messenger_sim.exe's own work "
               "counts in its figures. On one CPU every hand-off is a switch on that CPU; spread, the processes "

@@ -14,10 +14,19 @@ target_include_directories(kelvo_rapidjson SYSTEM INTERFACE ${KELVO_THIRD_PARTY_
 if(KELVO_BUILD_TESTS)
   if(WIN32)
     # GoogleTest for mingw is built from the Debian source package.
-    set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+    # Win32 threads in the MSVC ABI; the mingw build has posix threads.
+    if(KELVO_MSVC_ABI)
+      set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+    else()
+      set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+    endif()
     set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    if(KELVO_MSVC_ABI)
+      # Structured exceptions stay off: a crash ends the test process, as on mingw.
+      target_compile_definitions(gtest PUBLIC GTEST_HAS_SEH=0)
+    endif()
   else()
     find_package(GTest REQUIRED)
   endif()

@@ -6,7 +6,10 @@
 #include "kelvo_sdk/channel/client_ipc.h"
 #include "kelvo_sdk/module/com_module.h"
 
-#if defined(_WIN32)
+#if defined(_MSC_VER)
+// Exported by the module's .def file, under their plain names.
+#define KELVO_COM_EXPORT extern "C"
+#elif defined(_WIN32)
 #define KELVO_COM_EXPORT extern "C" __declspec(dllexport)
 #else
 #define KELVO_COM_EXPORT extern "C" __attribute__((visibility("default")))

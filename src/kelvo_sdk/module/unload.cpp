@@ -2,7 +2,6 @@
 
 #include "kelvo_sdk/host_bridge/kelvo_sdk_instance.h"
 #include "kelvo_sdk/channel/client_ipc.h"
-#include "kelvo_sdk/c_api/c_lifetime.h"
 #include "kelvo_sdk/client/shared_wrapper.h"
 
 namespace kelvo_module {
@@ -10,7 +9,7 @@ namespace kelvo_module {
 void ReleaseForUnload() {
   // The host's C clients first: their pending callbacks get their final
   // call while the code they run is still here.
-  kelvo_c::CloseAllForUnload();
+  CloseCFaceClients();
   // Order matters: the bridge releases its reference to the client, then the
   // library drops its own, which destroys the channel's window unless the
   // host still holds the client; only then can the window class go.

@@ -8,4 +8,9 @@ namespace kelvo_module {
 // Called when the library is unloaded while the process goes on.
 void ReleaseForUnload();
 
+// Closes the C face's open clients, where this build of the library has the
+// C face (c_face_unload.cpp), and does nothing where it has not
+// (c_face_unload_none.cpp).
+void CloseCFaceClients();
+
 }  // namespace kelvo_module

@@ -19,17 +19,11 @@
 #include "messenger_sim/simulator.h"
 #include "nrtimer/nr_timer_control.h"
 #include "quorvin_standin/host_control.h"
+#include "support/module_loading_win.h"
 
 namespace {
 
 constexpr wchar_t kLibrary[] = L"kelvo_sdk.dll";
-
-std::wstring ExecutableFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path);
-  return folder.substr(0, folder.find_last_of(L"\\/") + 1);
-}
 
 std::string Demangle(const char* name) {
   int status = 0;
@@ -54,17 +48,7 @@ std::vector<std::string> ExportedNames(HMODULE module, std::string* dll_name) {
   return result;
 }
 
-struct LoadedLibrary {
-  explicit LoadedLibrary(const wchar_t* name) : module(LoadLibraryW(name)) {}
-  ~LoadedLibrary() {
-    if (module) FreeLibrary(module);
-  }
-  template <typename F>
-  F Get(const char* name) const {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-  }
-  HMODULE module;
-};
+using module_loading::LoadedLibrary;
 
 TEST(DllExports, TheExportTableListsEveryEntryOfTheBoundary) {
   LoadedLibrary library(kLibrary);
@@ -167,34 +151,14 @@ TEST(DllExports, ComEntryPointsByTheirPlainNames) {
   EXPECT_EQ(GetThreadLocale(), 0x0409u);
 }
 
-// Copies kelvo_sdk.dll with its imports (all, or all but one) and the probe
-// into a folder of their own, runs the probe there and returns its exit code.
+// Runs the probe in a folder of its own beside kelvo_sdk.dll and its imports
+// (all, or all but one); its exit code.
 DWORD LoadInIsolation(const std::wstring& folder_name, const std::wstring& left_out) {
-  const std::wstring from = ExecutableFolder();
-  const std::wstring to = from + folder_name + L"\\";
-  CreateDirectoryW(to.c_str(), nullptr);
-  const wchar_t* files[] = {L"kelvo_sdk.dll",      L"quorvin_base.dll",      L"quorvin_framework.dll",
-                            L"Common.dll",         L"KVLink.dll",            L"libstdc++-6.dll",
-                            L"libgcc_s_dw2-1.dll", L"libwinpthread-1.dll",   L"module_load_probe.exe"};
-  for (const wchar_t* file : files) {
-    const std::wstring target = to + file;
-    DeleteFileW(target.c_str());
-    if (left_out != file) CopyFileW((from + file).c_str(), target.c_str(), FALSE);
-  }
-  std::wstring command = L"\"" + to + L"module_load_probe.exe\"";
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, to.c_str(), &startup,
-                      &process)) {
-    return 0xFFFFFFFF;
-  }
-  WaitForSingleObject(process.hProcess, 30000);
-  DWORD exit_code = 0xFFFFFFFF;
-  GetExitCodeProcess(process.hProcess, &exit_code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return exit_code;
+  return module_loading::RunProbeInIsolation(
+      folder_name,
+      {L"kelvo_sdk.dll", L"quorvin_base.dll", L"quorvin_framework.dll", L"Common.dll", L"KVLink.dll",
+       L"libstdc++-6.dll", L"libgcc_s_dw2-1.dll", L"libwinpthread-1.dll", L"module_load_probe.exe"},
+      left_out, L"module_load_probe.exe");
 }
 
 TEST(DllLoading, LoadIsRefusedWhenAnImportIsMissing) {

@@ -1,0 +1,38 @@
+cmake_minimum_required(VERSION 3.25)
+# What the loader sees of IMAGE beyond its exports: its imports are only
+# ALLOWED (the stand-ins, the C++ runtime DLLs and system DLLs) and include
+# the three C++ runtime DLLs a host shares; and it has a load-config
+# directory with a registered exception-handler table (SafeSEH), as an
+# MSVC-built image does.
+execute_process(COMMAND ${OBJDUMP} -p ${IMAGE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "objdump -p ${IMAGE} failed")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" rows "${dump}")
+set(imports)
+foreach(row IN LISTS rows)
+  string(REGEX REPLACE "^DLL Name: " "" name "${row}")
+  string(TOLOWER "${name}" name)
+  list(APPEND imports "${name}")
+endforeach()
+message(STATUS "imports: ${imports}")
+string(TOLOWER "${ALLOWED}" allowed)
+foreach(name IN LISTS imports)
+  if(NOT name IN_LIST allowed)
+    message(FATAL_ERROR "${IMAGE} imports ${name}")
+  endif()
+endforeach()
+foreach(name msvcp140.dll vcruntime140.dll ucrtbase.dll)
+  if(NOT name IN_LIST imports)
+    message(FATAL_ERROR "${IMAGE} does not share ${name} with its host")
+  endif()
+endforeach()
+
+execute_process(COMMAND ${READOBJ} --coff-load-config ${IMAGE} OUTPUT_VARIABLE config RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT config MATCHES "LoadConfig \\[")
+  message(FATAL_ERROR "${IMAGE} has no load-config directory")
+endif()
+if(NOT config MATCHES "SEHandlerTable: 0x[1-9A-F]" OR NOT config MATCHES "SEHandlerCount: ([1-9][0-9]*)")
+  message(FATAL_ERROR "${IMAGE} registers no exception handlers (SafeSEH):\n${config}")
+endif()
+message(STATUS "load config with ${CMAKE_MATCH_1} registered exception handlers")
