@@ -12,6 +12,11 @@ function(kelvo_version_resource target description)
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
+  if(KELVO_MSVC_ABI)
+    # The resource compiler's preprocessor needs winver.h, which the MSVC-ABI
+    # build takes from Wine's headers like every other Windows header.
+    target_include_directories(${target} PRIVATE $<$<COMPILE_LANGUAGE:RC>:${KELVO_WINE_WINDOWS_INCLUDE}>)
+  endif()
 endfunction()
 
 # The C header's version is the project's major and minor: they move together.

@@ -33,11 +33,11 @@ std::wstring ExecutableFolder() {
 
 CFace::CFace(const std::wstring& path) : module_(LoadLibraryW(path.c_str())) {
   if (module_ == nullptr) return;
-  open = Get<decltype(&kelvo_client_open)>(module_, "kelvo_client_open");
+  open_client = Get<decltype(&kelvo_client_open)>(module_, "kelvo_client_open");
   request_key_code = Get<decltype(&kelvo_client_request_key_code)>(module_, "kelvo_client_request_key_code");
   set_session_key = Get<decltype(&kelvo_client_set_session_key)>(module_, "kelvo_client_set_session_key");
   select_contacts = Get<decltype(&kelvo_client_select_contacts)>(module_, "kelvo_client_select_contacts");
-  close = Get<decltype(&kelvo_client_close)>(module_, "kelvo_client_close");
+  close_client = Get<decltype(&kelvo_client_close)>(module_, "kelvo_client_close");
   can_unload_now = Get<HRESULT(WINAPI*)()>(module_, "DllCanUnloadNow");
 }
 
@@ -63,7 +63,7 @@ kelvo_client* OpenWithSession(CFace& face, Session* session) {
   handlers.key_code = &OnKeyCode;
   handlers.user = session;
   kelvo_client* client = nullptr;
-  EXPECT_EQ(face.open(&config, &handlers, &client), KELVO_OK);
+  EXPECT_EQ(face.open_client(&config, &handlers, &client), KELVO_OK);
   if (client == nullptr) return nullptr;
   EXPECT_EQ(face.request_key_code(client), KELVO_OK);
   EXPECT_TRUE(messenger_sim::PumpUntil([&] { return session->key_codes > 0; }, std::chrono::milliseconds(5000)));

@@ -23,15 +23,15 @@ class CFace {
   CFace(const CFace&) = delete;
   CFace& operator=(const CFace&) = delete;
 
-  bool loaded() const { return module_ != nullptr && open && request_key_code && select_contacts && close; }
+  bool loaded() const { return module_ != nullptr && open_client && request_key_code && select_contacts && close_client; }
   HMODULE module() const { return module_; }
   void Unload();
 
-  decltype(&kelvo_client_open) open = nullptr;
+  decltype(&kelvo_client_open) open_client = nullptr;
   decltype(&kelvo_client_request_key_code) request_key_code = nullptr;
   decltype(&kelvo_client_set_session_key) set_session_key = nullptr;
   decltype(&kelvo_client_select_contacts) select_contacts = nullptr;
-  decltype(&kelvo_client_close) close = nullptr;
+  decltype(&kelvo_client_close) close_client = nullptr;
   // kelvo_sdk.dll only (a COM module); null elsewhere.
   HRESULT(WINAPI* can_unload_now)() = nullptr;
 

@@ -62,8 +62,8 @@ TEST_F(CFaceModules, TwoCopiesOfTheChannelInOneProcessEachGetTheirWindowAndAnswe
     EXPECT_EQ(second_selection.calls, 1);
     EXPECT_EQ(first_selection.error_code, 0);
     EXPECT_EQ(second_selection.error_code, 0);
-    EXPECT_EQ(first.close(first_client), KELVO_OK);
-    EXPECT_EQ(second.close(second_client), KELVO_OK);
+    EXPECT_EQ(first.close_client(first_client), KELVO_OK);
+    EXPECT_EQ(second.close_client(second_client), KELVO_OK);
   }
   DeleteFileW(copy.c_str());
 }

@@ -74,8 +74,8 @@ TEST_F(ClientDllModule, BesideKelvoSdkInOneProcessEachGetsItsWindowAndAnswers) {
   EXPECT_EQ(sdk_selection.calls, 1);
   EXPECT_EQ(standalone_selection.error_code, 0);
   EXPECT_EQ(sdk_selection.error_code, 0);
-  EXPECT_EQ(standalone.close(standalone_client), KELVO_OK);
-  EXPECT_EQ(sdk.close(sdk_client), KELVO_OK);
+  EXPECT_EQ(standalone.close_client(standalone_client), KELVO_OK);
+  EXPECT_EQ(sdk.close_client(sdk_client), KELVO_OK);
 }
 #endif
 
