@@ -28,6 +28,7 @@
 #include <rapidjson/writer.h>
 
 #include "kelvo_sdk/client/client_impl.h"
+#include "kelvo_sdk/client/reply_parsers.h"
 #include "kelvo_sdk/channel/client_ipc.h"
 #include "kelvo_sdk/channel/commands.h"
 #include "kelvo_sdk/channel/envelope.h"
@@ -174,16 +175,20 @@ class Harness {
       case 1: {
         kvapi::KVKSelectPrivilegedContactReq request;
         request.selected_open_user_ids = {"ou-a", "ou-b"};
-        client_->SelectPrivilegedContact(request, [once](kvapi::KVKSelectPrivilegedContactResp& resp) {
+        client_->SelectPrivilegedContact(request, [once](const kvapi::Status& status,
+                                                         kvapi::KVKSelectPrivilegedContactResp& resp) {
           once.Called();
+          FUZZ_CHECK(resp.error_code == kvapi::NarrowErrorCode(status.error_code), "the record's code is the status's");
           if (resp.error_code != 0) FUZZ_CHECK(resp.open_user_id_list.empty(), "an error carries ids");
         });
         break;
       }
       case 2:
         client_->SelectUserDialTicket(kvapi::KVKSelectUserDialTicketReq(),
-                                      [once](kvapi::KVKSelectUserDialTicketResp& resp) {
+                                      [once](const kvapi::Status& status, kvapi::KVKSelectUserDialTicketResp& resp) {
                                         once.Called();
+                                        FUZZ_CHECK(resp.error_code == kvapi::NarrowErrorCode(status.error_code),
+                                                   "the record's code is the status's");
                                         if (resp.error_code != 0) FUZZ_CHECK(resp.selected_ticket.empty(), "ticket");
                                       });
         break;

@@ -149,8 +149,8 @@ int main(int argc, char** argv) {
   dial.meeting_id = "m-1";
   auto all_three = [&] {
     client.SelectContact(config, [](kvapi::Status, const std::vector<kvapi::ContactNode>&) {});
-    client.SelectPrivilegedContact(privileged, [](kvapi::KVKSelectPrivilegedContactResp&) {});
-    client.SelectUserDialTicket(dial, [](kvapi::KVKSelectUserDialTicketResp&) {});
+    client.SelectPrivilegedContact(privileged, [](const kvapi::Status&, kvapi::KVKSelectPrivilegedContactResp&) {});
+    client.SelectUserDialTicket(dial, [](const kvapi::Status&, kvapi::KVKSelectUserDialTicketResp&) {});
   };
   all_three();
   const messenger_sim::Behaviour misbehaviours[] = {
