@@ -10,4 +10,9 @@ void CloseAllForUnload();
 // Whether a host has a client open (the library must not unload then).
 bool AnyClientOpen();
 
+// The process is ending: the host's code may already be gone, so callbacks
+// still pending are dropped silently from now on instead of being called.
+void NoteProcessExit();
+bool ProcessExiting();
+
 }  // namespace kelvo_c

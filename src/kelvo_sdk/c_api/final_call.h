@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "kelvo_sdk/c_api/c_entry.h"
+#include "kelvo_sdk/c_api/c_lifetime.h"
 #include "kelvo_sdk/kelvo_c.h"
 
 namespace kelvo_c {
@@ -24,7 +25,9 @@ class FinalCall {
   // `on_drop` receives the drop code; it calls the host's callback.
   explicit FinalCall(std::function<void(std::int64_t code)> on_drop) : on_drop_(std::move(on_drop)) {}
   ~FinalCall() {
-    if (!done_.exchange(true)) CallHost([&] { on_drop_(drop_code_.load()); });
+    // At process exit the statics that hold requests go after the host's
+    // own code may have: a final call then could reach nothing.
+    if (!done_.exchange(true) && !ProcessExiting()) CallHost([&] { on_drop_(drop_code_.load()); });
   }
   FinalCall(const FinalCall&) = delete;
   FinalCall& operator=(const FinalCall&) = delete;

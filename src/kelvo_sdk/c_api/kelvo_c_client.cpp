@@ -1,6 +1,7 @@
 // The messenger client's C entry points: check the input, forward to the
 // facade, and turn each result record into its C view for the callback.
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "kelvo_sdk/c_api/c_client.h"
 #include "kelvo_sdk/c_api/c_entry.h"
+#include "kelvo_sdk/c_api/c_lifetime.h"
 #include "kelvo_sdk/c_api/client_registry.h"
 #include "kelvo_sdk/c_api/final_call.h"
 #include "kelvo_sdk/kelvo_c.h"
@@ -260,5 +262,13 @@ void CloseAllForUnload() {
 }
 
 bool AnyClientOpen() { return !ClientRegistry::Instance().Empty(); }
+
+namespace {
+std::atomic<bool> g_process_exiting{false};
+}  // namespace
+
+void NoteProcessExit() { g_process_exiting = true; }
+
+bool ProcessExiting() { return g_process_exiting.load(); }
 
 }  // namespace kelvo_c

@@ -7,4 +7,6 @@ namespace kelvo_module {
 
 void CloseCFaceClients() { kelvo_c::CloseAllForUnload(); }
 
+void NoteProcessExit() { kelvo_c::NoteProcessExit(); }
+
 }  // namespace kelvo_module

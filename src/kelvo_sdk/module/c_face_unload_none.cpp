@@ -7,4 +7,6 @@ namespace kelvo_module {
 
 void CloseCFaceClients() {}
 
+void NoteProcessExit() {}
+
 }  // namespace kelvo_module

@@ -15,6 +15,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
   if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
     kelvo_c::CloseAllForUnload();
     kvapi::ClientIpc::ReleaseWindowClass();
+  } else if (reason == DLL_PROCESS_DETACH) {
+    kelvo_c::NoteProcessExit();
   }
   return TRUE;
 }

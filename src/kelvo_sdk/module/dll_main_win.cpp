@@ -14,8 +14,13 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
       return kelvo_module::AppModule().initialized() ? TRUE : FALSE;
     case DLL_PROCESS_DETACH:
       // reserved is null for FreeLibrary and non-null at process exit, when
-      // nothing can call into the library any more.
-      if (reserved == nullptr) kelvo_module::ReleaseForUnload();
+      // nothing can call into the library any more (nor the library safely
+      // into the host: the C face's pending callbacks are then dropped).
+      if (reserved == nullptr) {
+        kelvo_module::ReleaseForUnload();
+      } else {
+        kelvo_module::NoteProcessExit();
+      }
       return TRUE;
     default:
       return TRUE;

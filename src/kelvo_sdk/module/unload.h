@@ -12,5 +12,7 @@ void ReleaseForUnload();
 // C face (c_face_unload.cpp), and does nothing where it has not
 // (c_face_unload_none.cpp).
 void CloseCFaceClients();
+// Tells the C face, where there is one, that the process is ending.
+void NoteProcessExit();
 
 }  // namespace kelvo_module
