@@ -35,7 +35,9 @@
  * (KELVO_RESULT_*): the client was closed or the library unloaded
  * (KELVO_RESULT_CANCELLED), the messenger could not be started, did not
  * announce itself in time, or went away. A host may release what it passed
- * as `user` inside the callback.
+ * as `user` inside the callback. The one exception is the end of the
+ * process: callbacks still pending when the process exits (with the library
+ * still loaded) are not called, since the host's code may already be gone.
  *
  * Two kinds of code. A kelvo_status says whether a call was taken
  * (kelvo_status_text). What the messenger made of it arrives later in an
