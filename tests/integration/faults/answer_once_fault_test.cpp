@@ -4,6 +4,7 @@
 // killed with TerminateProcess; a failed launch is an unregistered scheme.
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
@@ -191,7 +192,9 @@ TEST_F(AnswerOnceFault, MessengerGone) {
 }
 
 TEST_F(AnswerOnceFault, Replaced) {
-  ASSERT_TRUE(messenger_.RegisterScheme());
+  // The three launches open a stub: a messenger that came up between two of
+  // them would take the later operations without a launch.
+  ASSERT_TRUE(messenger_.RegisterScheme(messenger_sim::LaunchTarget::kNothing));
   ASSERT_FALSE(messenger_.IsRunning());
   Channel()->SetAppId(kAppId);
   SetKey();
@@ -207,6 +210,10 @@ TEST_F(AnswerOnceFault, Replaced) {
   EXPECT_EQ(calls_, (std::vector<int>{1, 1, 0}));
   EXPECT_EQ(codes_[0], kvapi::kStatusReplaced);
   EXPECT_EQ(codes_[1], kvapi::kStatusReplaced);
+  // Now the messenger starts, as the last launch would have started it.
+  ASSERT_TRUE(messenger_.RegisterScheme());
+  ASSERT_GT(reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", kvapi::kLaunchUrl, nullptr, nullptr, SW_SHOW)),
+            32);
   ASSERT_TRUE(PumpUntil([this] { return AllAnswered(); }, seconds(20)));
   EXPECT_EQ(codes_[2], 0) << "the last one runs once the messenger is up";
   const Tally& tally = at_first_answer;
@@ -216,8 +223,8 @@ TEST_F(AnswerOnceFault, Replaced) {
   EXPECT_EQ(tally.answered, 3u);
   EXPECT_EQ(tally.doubled, 0u);
   EXPECT_EQ(tally.pending, 0u);
-  // Further announcements (one per extra launch) run nothing: the last
-  // operation has had its answer, and the replaced ones never run.
+  // Nothing runs again afterwards: the last operation has had its answer,
+  // and the replaced ones never run.
   PumpUntil([] { return false; }, milliseconds(500));
   EXPECT_EQ(calls_[0], 1);
   EXPECT_EQ(calls_[1], 1);
