@@ -6,6 +6,7 @@
 
 #include "messenger_sim/auth_service.h"
 #include "messenger_sim/pump.h"
+#include "messenger_sim/simulator.h"
 
 namespace kelvo_test {
 namespace {
@@ -23,13 +24,6 @@ void KELVO_CALL OnKeyCode(void* user, const kelvo_key_code_event* event) {
 }
 
 }  // namespace
-
-std::wstring ExecutableFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path);
-  return folder.substr(0, folder.find_last_of(L"\\/") + 1);
-}
 
 CFace::CFace(const std::wstring& path) : module_(LoadLibraryW(path.c_str())) {
   if (module_ == nullptr) return;
@@ -71,6 +65,55 @@ kelvo_client* OpenWithSession(CFace& face, Session* session) {
   const std::string key = messenger_sim::AuthService::SessionKeyFor(session->key_code);
   EXPECT_EQ(face.set_session_key(client, key.c_str()), KELVO_OK);
   return client;
+}
+
+void ExpectEachModuleServesItsOwnClient(CFace& first, CFace& second) {
+  Session first_session, second_session;
+  kelvo_client* first_client = OpenWithSession(first, &first_session);
+  kelvo_client* second_client = OpenWithSession(second, &second_session);
+  ASSERT_NE(first_client, nullptr);
+  ASSERT_NE(second_client, nullptr);
+  EXPECT_EQ(first_session.key_codes, 1);
+  EXPECT_EQ(second_session.key_codes, 1);
+
+  Selection first_selection, second_selection;
+  ASSERT_EQ(first.select_contacts(first_client, &OnContacts, &first_selection), KELVO_OK);
+  ASSERT_EQ(second.select_contacts(second_client, &OnContacts, &second_selection), KELVO_OK);
+  ASSERT_TRUE(messenger_sim::PumpUntil([&] { return first_selection.calls > 0 && second_selection.calls > 0; },
+                                       std::chrono::milliseconds(5000)));
+  EXPECT_EQ(first_selection.calls, 1);
+  EXPECT_EQ(second_selection.calls, 1);
+  EXPECT_EQ(first_selection.error_code, 0);
+  EXPECT_EQ(second_selection.error_code, 0);
+  EXPECT_EQ(first.close_client(first_client), KELVO_OK);
+  EXPECT_EQ(second.close_client(second_client), KELVO_OK);
+}
+
+void ExpectUnloadCancelsAPendingSelection(const std::wstring& path, messenger_sim::Simulator* simulator,
+                                          const std::function<void(CFace&)>& before_open,
+                                          const std::function<void(CFace&)>& while_open) {
+  const std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
+  Selection pending;
+  {
+    CFace face(path);
+    ASSERT_TRUE(face.loaded());
+    before_open(face);
+    Session session;
+    kelvo_client* client = OpenWithSession(face, &session);
+    ASSERT_NE(client, nullptr);
+    while_open(face);
+    ASSERT_TRUE(simulator->Apply("on * no-answer", nullptr));
+    ASSERT_EQ(face.select_contacts(client, &OnContacts, &pending), KELVO_OK);
+    messenger_sim::PumpPending();
+    ASSERT_EQ(pending.calls, 0);
+    // The host unloads without closing.
+  }
+  EXPECT_EQ(GetModuleHandleW(name.c_str()), nullptr) << "the library must really be unloaded";
+  EXPECT_EQ(pending.calls, 1);
+  EXPECT_EQ(pending.error_code, KELVO_RESULT_CANCELLED);
+  EXPECT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, L"Norvane.Kelvo.IPC-APP", nullptr), nullptr);
+  messenger_sim::PumpPending();  // nothing of the library's is left to run
+  EXPECT_EQ(pending.calls, 1);
 }
 
 }  // namespace kelvo_test

@@ -7,14 +7,19 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "kelvo_sdk/kelvo_c.h"
+#include "support/module_loading_win.h"
+
+namespace messenger_sim {
+class Simulator;
+}  // namespace messenger_sim
 
 namespace kelvo_test {
 
-// The folder of the running test executable, with its trailing separator.
-std::wstring ExecutableFolder();
+using module_loading::ExecutableFolder;
 
 class CFace {
  public:
@@ -55,5 +60,20 @@ void KELVO_CALL OnContacts(void* user, const kelvo_contacts_result* result);
 // Opens a client through `face` and completes the key-code handshake with
 // the simulator's session key; null (with the failure reported) otherwise.
 kelvo_client* OpenWithSession(CFace& face, Session* session);
+
+// Two loaded modules in one process, each serving a client of its own: a
+// handshake and a contact selection through each, each answered once, then
+// both clients closed.
+void ExpectEachModuleServesItsOwnClient(CFace& first, CFace& second);
+
+// Loads the module at `path`, opens a client, starts a contact selection
+// that `simulator` leaves unanswered, and unloads the module without
+// closing the client. `before_open` and `while_open` run on the loaded
+// module, before the client opens and while it is open. Then the module
+// must be gone, the selection answered exactly once with
+// KELVO_RESULT_CANCELLED, and no channel window of ours left.
+void ExpectUnloadCancelsAPendingSelection(const std::wstring& path, messenger_sim::Simulator* simulator,
+                                          const std::function<void(CFace&)>& before_open,
+                                          const std::function<void(CFace&)>& while_open);
 
 }  // namespace kelvo_test

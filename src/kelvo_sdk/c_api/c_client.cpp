@@ -7,6 +7,10 @@
 
 namespace kelvo_c {
 
+const char* MessageFor(std::int64_t code, const std::string& message) {
+  return message.empty() && code != 0 ? kelvo_result_text(code) : message.c_str();
+}
+
 CClient::CClient(const kvapi::Config& config, const kelvo_handlers& handlers)
     : config_(config), handlers_(handlers), owner_thread_(std::this_thread::get_id()) {}
 
@@ -58,9 +62,8 @@ void CClient::FetchSession(const std::string& code, const kvapi::Status& status,
   user_check_ = check;
   KV_LOG(6, "kelvo_handlers::key_code") << "error_code " << status.error_code << ", key code " << RedactSecret(code);
   const std::int32_t expire_time = status.error_code == 0 && client_ ? client_->GetKeyCodeExpireTime() : 0;
-  const char* message = status.error_message.empty() && status.error_code != 0 ? kelvo_result_text(status.error_code)
-                                                      : status.error_message.c_str();
-  const kelvo_key_code_event event{status.error_code, message, code.c_str(), expire_time};
+  const kelvo_key_code_event event{status.error_code, MessageFor(status.error_code, status.error_message),
+                                   code.c_str(), expire_time};
   Deliver([&] { CallHost([&] { handlers_.key_code(handlers_.user, &event); }); });
 }
 

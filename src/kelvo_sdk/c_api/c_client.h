@@ -14,6 +14,10 @@
 
 namespace kelvo_c {
 
+// The message a C host sees: the messenger's, or the words for a code of
+// the library's own (which the client itself leaves without a message).
+const char* MessageFor(std::int64_t code, const std::string& message);
+
 class CClient : public kvapi::ClientDelegate, public std::enable_shared_from_this<CClient> {
  public:
   // Creates the messenger client, and so its window, on the calling thread.

@@ -20,6 +20,7 @@ using kelvo_c::ClientRegistry;
 using kelvo_c::FinalCall;
 using kelvo_c::GuardedEntry;
 using kelvo_c::MakeFinalCall;
+using kelvo_c::MessageFor;
 
 namespace {
 
@@ -48,12 +49,6 @@ kelvo_status ReadRecord(const Record* given, Record* out) {
   if (given->size < sizeof(Record)) return KELVO_ERROR_INVALID_ARGUMENT;
   std::memcpy(out, given, sizeof(Record));
   return KELVO_OK;
-}
-
-// The message a C host sees: the messenger's, or the words for a code of
-// the library's own.
-const char* MessageFor(std::int64_t code, const std::string& message) {
-  return message.empty() && code != 0 ? kelvo_result_text(code) : message.c_str();
 }
 
 // Results of a call that ended without the messenger's answer.

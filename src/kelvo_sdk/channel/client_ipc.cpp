@@ -195,11 +195,12 @@ ClientIpc::Outcome ClientIpc::Deliver(const std::string& command, const std::str
     // window and its process stay with the request, so that it can be told
     // when that messenger goes without answering.
     pending_[request_id] = PendingRequest{std::move(callback), peer, peer_.process()};
-    const Delivery delivery = SendTo(peer, request_id, command, *content);
-    const auto entry = pending_.find(request_id);
-    // A request no longer pending was answered inside the send, whatever
-    // the send itself reports afterwards: it is delivered.
-    if (delivery == Delivery::kDelivered || looked_again || entry == pending_.end()) {
+    const bool delivered = SendTo(peer, request_id, command, *content) == Delivery::kDelivered;
+    // Looked up only after a failed send: a request no longer pending was
+    // answered inside the send, whatever the send reports afterwards, and so
+    // was delivered.
+    const auto entry = delivered || looked_again ? pending_.end() : pending_.find(request_id);
+    if (entry == pending_.end()) {
       // Most answers arrive inside the send: the watch starts only for a
       // request still waiting, so a steady round trip costs no timer call.
       UpdatePeerWatch();
@@ -294,8 +295,7 @@ void ClientIpc::Route(DecodedEnvelope decoded) {
     // nothing, while the handler may still launch again and keep a new one.
     PushHandler handler = std::exchange(push_handler_, nullptr);
     if (!handler) return;
-    launch_expired_ = nullptr;
-    if (window_ != nullptr) KillTimer(window_, kLaunchDeadlineTimerId);
+    ClearPushHandler();  // and with it the launch's deadline
     handler(decoded.command);
     return;
   }
@@ -353,11 +353,8 @@ void ClientIpc::OnPeerWatchTick() {
 LRESULT CALLBACK ClientIpc::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_TIMER && (wparam == kPeerWatchTimerId || wparam == kLaunchDeadlineTimerId)) {
     if (ClientIpc* channel = ChannelOf(hwnd)) {
-      if (wparam == kPeerWatchTimerId) {
-        kelvo::GuardedCall([&] { channel->OnPeerWatchTick(); });
-      } else {
-        kelvo::GuardedCall([&] { channel->OnLaunchDeadline(); });
-      }
+      const bool peer_watch = wparam == kPeerWatchTimerId;
+      kelvo::GuardedCall([&] { peer_watch ? channel->OnPeerWatchTick() : channel->OnLaunchDeadline(); });
       return 0;
     }
   }

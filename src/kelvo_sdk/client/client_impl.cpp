@@ -14,9 +14,7 @@ namespace {
 
 using WeakClient = std::weak_ptr<ClientImpl>;
 
-Status StatusOf(std::int64_t code) { return LibraryStatus(code); }
-
-Status NoSessionKeyStatus() { return StatusOf(kStatusNoSessionKey); }
+Status NoSessionKeyStatus() { return LibraryStatus(kStatusNoSessionKey); }
 
 // A Resp record carrying the exchange's status in its 32-bit fields.
 template <typename Resp>
@@ -36,35 +34,36 @@ void OnContactsReply(const WeakClient& weak, const Status& status, const std::st
   if (status.error_code == 0 && !ParseSelectContactsReply(content, &contacts)) {
     // Nothing readable: still one answer, as for content that would not decrypt.
     contacts.clear();
-    reported = StatusOf(kStatusBadContent);
+    reported = LibraryStatus(kStatusBadContent);
   }
   if (callback) kelvo::GuardedCall([&] { callback(reported, contacts); });
 }
 
-void OnPrivilegedContactReply(const WeakClient& weak, const Status& status, const std::string& content,
-                              const ClientImpl::PrivilegedContactCallback& callback) {
+// A reply that fills a Resp record: the record and, beside it, the exchange's
+// status as it came, or 630001 for both when nothing in it is readable.
+template <typename Resp>
+void OnRecordReply(const WeakClient& weak, const Status& status, const std::string& content,
+                   const std::function<void(const Status&, Resp&)>& callback,
+                   bool (*parse)(const std::string&, Resp*)) {
   const auto self = weak.lock();
   if (!self) return;  // the client went away while the messenger was answering
   Status reported = status;
-  auto resp = RespFromStatus<KVKSelectPrivilegedContactResp>(status);
-  if (status.error_code == 0 && !ParseSelectPrivilegedContactReply(content, &resp)) {
-    reported = StatusOf(kStatusBadContent);
-    resp = RespFromStatus<KVKSelectPrivilegedContactResp>(reported);
+  auto resp = RespFromStatus<Resp>(status);
+  if (status.error_code == 0 && !parse(content, &resp)) {
+    reported = LibraryStatus(kStatusBadContent);
+    resp = RespFromStatus<Resp>(reported);
   }
   if (callback) kelvo::GuardedCall([&] { callback(reported, resp); });
 }
 
+void OnPrivilegedContactReply(const WeakClient& weak, const Status& status, const std::string& content,
+                              const ClientImpl::PrivilegedContactCallback& callback) {
+  OnRecordReply(weak, status, content, callback, &ParseSelectPrivilegedContactReply);
+}
+
 void OnUserDialTicketReply(const WeakClient& weak, const Status& status, const std::string& content,
                            const ClientImpl::UserDialTicketCallback& callback) {
-  const auto self = weak.lock();
-  if (!self) return;  // the client went away while the messenger was answering
-  Status reported = status;
-  auto resp = RespFromStatus<KVKSelectUserDialTicketResp>(status);
-  if (status.error_code == 0 && !ParseSelectUserDialTicketReply(content, &resp)) {
-    reported = StatusOf(kStatusBadContent);
-    resp = RespFromStatus<KVKSelectUserDialTicketResp>(reported);
-  }
-  if (callback) kelvo::GuardedCall([&] { callback(reported, resp); });
+  OnRecordReply(weak, status, content, callback, &ParseSelectUserDialTicketReply);
 }
 
 }  // namespace
@@ -123,7 +122,7 @@ void ClientImpl::OnKeyCodeReply(const Status& status, const std::string& content
   }
   KeyCodeReply reply;
   if (!ParseKeyCodeReply(content, &reply)) {
-    if (completion) completion(StatusOf(kStatusBadContent), std::string());
+    if (completion) completion(LibraryStatus(kStatusBadContent), std::string());
     return;
   }
   keycode_expire_time = reply.expire_time;
@@ -166,7 +165,7 @@ void ClientImpl::LaunchThenRetry(PushHandler retry, Abandon abandon) {
   auto on_deadline = [weak] {
     auto self = weak.lock();
     Abandon expired = self ? std::exchange(self->launch_waiter, nullptr) : nullptr;
-    if (expired) expired(StatusOf(kStatusLaunchTimeout));
+    if (expired) expired(LibraryStatus(kStatusLaunchTimeout));
   };
   const std::shared_ptr<ClientIpc> channel = ipc;
   if (!channel->Launch(kCommandSchemaSelectContacts, std::move(on_announce), delegate, std::move(on_deadline))) {
@@ -174,9 +173,9 @@ void ClientImpl::LaunchThenRetry(PushHandler retry, Abandon abandon) {
     channel->ClearPushHandler();
     auto self = weak.lock();
     Abandon failed = self ? std::exchange(self->launch_waiter, nullptr) : nullptr;
-    if (failed) failed(StatusOf(kStatusLaunchFailed));
+    if (failed) failed(LibraryStatus(kStatusLaunchFailed));
   }
-  if (replaced) replaced(StatusOf(kStatusReplaced));
+  if (replaced) replaced(LibraryStatus(kStatusReplaced));
 }
 
 template <typename Input, typename Callback, typename BuildContent, typename OnReply>

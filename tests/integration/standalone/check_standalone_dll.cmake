@@ -4,26 +4,15 @@ cmake_minimum_required(VERSION 3.25)
 # no iostreams (NM reads its symbols before stripping) and, stripped, is at
 # most MAX_BYTES. Prints the imports and the stripped size.
 include(${CMAKE_CURRENT_LIST_DIR}/../../support/run_command.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../support/system_imports.cmake)
 
 run(${OBJDUMP} -p ${DLL})
 set(dump "${last_output}")
 if(NOT dump MATCHES "file format ${FORMAT}\n")
   message(FATAL_ERROR "${DLL} is not ${FORMAT}:\n${dump}")
 endif()
-string(REGEX MATCHALL "DLL Name: [^\n]+" rows "${dump}")
-if(rows STREQUAL "")
-  message(FATAL_ERROR "no import rows read from ${DLL}")
-endif()
 # What every Windows installation has: no C++ runtime, no framework.
-set(system_dlls kernel32.dll user32.dll shell32.dll advapi32.dll msvcrt.dll ole32.dll)
-foreach(row ${rows})
-  string(REPLACE "DLL Name: " "" name "${row}")
-  string(TOLOWER "${name}" lower)
-  message(STATUS "imports ${name}")
-  if(NOT lower IN_LIST system_dlls AND NOT lower MATCHES "^api-ms-win-")
-    message(FATAL_ERROR "${DLL} imports ${name}, which is not a Windows system DLL")
-  endif()
-endforeach()
+kelvo_expect_system_imports(${DLL} "${dump}" kernel32 user32 shell32 advapi32 msvcrt ole32)
 
 run(${NM} -C ${DLL})
 string(REGEX MATCH "[^\n]*(std::ios_base|basic_ostream|basic_istream|basic_stringbuf)[^\n]*" stream "${last_output}")
